@@ -1,0 +1,3 @@
+#pragma once
+// The DAG variant of MDGModifier.
+#include <maya/MDGModifier.h>

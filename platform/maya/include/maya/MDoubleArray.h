@@ -1,0 +1,7 @@
+#pragma once
+// Array of double.
+
+#include <maya/MArrayBase.h>
+
+
+MAYAHOST_DEFINE_ARRAY(MDoubleArray, double);

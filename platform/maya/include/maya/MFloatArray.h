@@ -1,0 +1,7 @@
+#pragma once
+// Array of float.
+
+#include <maya/MArrayBase.h>
+
+
+MAYAHOST_DEFINE_ARRAY(MFloatArray, float);

@@ -1,0 +1,7 @@
+#pragma once
+// Array of int.
+
+#include <maya/MArrayBase.h>
+
+
+MAYAHOST_DEFINE_ARRAY(MIntArray, int);

@@ -1,0 +1,122 @@
+#pragma once
+// One attribute of one node (and, for arrays, one element): its value and
+// its connections.
+
+#include <vector>
+
+#include <maya/MObject.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+#include <maya/MTypes.h>
+
+class MPlugArray;
+class MIntArray;
+class MDataHandle;
+
+class OPENMAYA_EXPORT MPlug {
+ public:
+  MPlug() = default;
+  MPlug(const MObject& node, const MObject& attribute);
+
+  bool isNull(MStatus* status = nullptr) const;
+  MObject node(MStatus* status = nullptr) const;
+  MObject attribute(MStatus* status = nullptr) const;
+  // "node.attr[2].child" with long attribute names.
+  MString name(MStatus* status = nullptr) const;
+  MString partialName(bool includeNodeName = false, bool includeNonMandatoryIndices = false,
+                      bool includeInstancedIndices = false, bool useAlias = false,
+                      bool useFullAttributePath = false, bool useLongNames = false,
+                      MStatus* status = nullptr) const;
+  MString info(MStatus* status = nullptr) const { return name(status); }
+
+  // Values. A plug with an incoming connection reads its source's value.
+  bool asBool(MStatus* status = nullptr) const;
+  char asChar(MStatus* status = nullptr) const;
+  short asShort(MStatus* status = nullptr) const;
+  int asInt(MStatus* status = nullptr) const;
+  MInt64 asInt64(MStatus* status = nullptr) const;
+  float asFloat(MStatus* status = nullptr) const;
+  double asDouble(MStatus* status = nullptr) const;
+  MString asString(MStatus* status = nullptr) const;
+  MObject asMObject(MStatus* status = nullptr) const;
+
+  MStatus getValue(bool& v) const;
+  MStatus getValue(char& v) const;
+  MStatus getValue(short& v) const;
+  MStatus getValue(int& v) const;
+  MStatus getValue(float& v) const;
+  MStatus getValue(double& v) const;
+  MStatus getValue(MString& v) const;
+  MStatus getValue(MObject& v) const;
+
+  MStatus setValue(bool v);
+  MStatus setValue(char v);
+  MStatus setValue(short v);
+  MStatus setValue(int v);
+  MStatus setValue(MInt64 v);
+  MStatus setValue(float v);
+  MStatus setValue(double v);
+  MStatus setValue(const MString& v);
+  MStatus setValue(const char* v);
+  MStatus setValue(const MObject& v);
+  MStatus setBool(bool v) { return setValue(v); }
+  MStatus setChar(char v) { return setValue(v); }
+  MStatus setShort(short v) { return setValue(v); }
+  MStatus setInt(int v) { return setValue(v); }
+  MStatus setInt64(MInt64 v) { return setValue(v); }
+  MStatus setFloat(float v) { return setValue(v); }
+  MStatus setDouble(double v) { return setValue(v); }
+  MStatus setString(const MString& v) { return setValue(v); }
+  MStatus setMObject(const MObject& v) { return setValue(v); }
+
+  // Structure.
+  bool isArray(MStatus* status = nullptr) const;
+  bool isElement(MStatus* status = nullptr) const;
+  bool isCompound(MStatus* status = nullptr) const;
+  bool isChild(MStatus* status = nullptr) const;
+  bool isDynamic(MStatus* status = nullptr) const;
+  bool isNetworked(MStatus* status = nullptr) const { return !isNull(status); }
+  bool isFromReferencedFile(MStatus* status = nullptr) const { return false; }
+  bool isLocked(MStatus* status = nullptr) const;
+  MStatus setLocked(bool locked);
+  bool isKeyable(MStatus* status = nullptr) const;
+  bool isDefaultValue(bool forceEval = true, MStatus* status = nullptr) const;
+
+  unsigned int numChildren(MStatus* status = nullptr) const;
+  MPlug child(unsigned int index, MStatus* status = nullptr) const;
+  MPlug child(const MObject& attribute, MStatus* status = nullptr) const;
+  MPlug parent(MStatus* status = nullptr) const;
+
+  MPlug elementByLogicalIndex(unsigned int logicalIndex, MStatus* status = nullptr) const;
+  MPlug elementByPhysicalIndex(unsigned int physicalIndex, MStatus* status = nullptr) const;
+  MPlug operator[](unsigned int physicalIndex) const { return elementByPhysicalIndex(physicalIndex); }
+  MPlug array(MStatus* status = nullptr) const;
+  unsigned int numElements(MStatus* status = nullptr) const;
+  unsigned int evaluateNumElements(MStatus* status = nullptr) const { return numElements(status); }
+  unsigned int numConnectedElements(MStatus* status = nullptr) const;
+  unsigned int numConnectedChildren(MStatus* status = nullptr) const;
+  unsigned int getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status = nullptr) const;
+  unsigned int logicalIndex(MStatus* status = nullptr) const;
+  MStatus selectAncestorLogicalIndex(unsigned int index, const MObject& attribute = MObject::kNullObj);
+
+  // Connections.
+  bool isConnected(MStatus* status = nullptr) const;
+  bool isDestination(MStatus* status = nullptr) const;
+  bool isSource(MStatus* status = nullptr) const;
+  bool connectedTo(MPlugArray& plugs, bool asDst, bool asSrc, MStatus* status = nullptr) const;
+  MPlug source(MStatus* status = nullptr) const;
+  bool destinations(MPlugArray& plugs, MStatus* status = nullptr) const;
+
+  bool operator==(const MPlug& o) const;
+  bool operator!=(const MPlug& o) const { return !(*this == o); }
+
+  // Host internal.
+  MPlug(const MObject& node, const MObject& attribute, std::vector<int> indices)
+      : node_(node), attr_(attribute), indices_(std::move(indices)) {}
+  const std::vector<int>& indices() const { return indices_; }
+
+ private:
+  MObject node_;
+  MObject attr_;
+  std::vector<int> indices_;
+};

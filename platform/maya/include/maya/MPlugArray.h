@@ -1,0 +1,7 @@
+#pragma once
+// Array of MPlug.
+
+#include <maya/MArrayBase.h>
+#include <maya/MPlug.h>
+
+MAYAHOST_DEFINE_ARRAY(MPlugArray, MPlug);

@@ -1,0 +1,7 @@
+#pragma once
+// Array of MString.
+
+#include <maya/MArrayBase.h>
+#include <maya/MString.h>
+
+MAYAHOST_DEFINE_ARRAY(MStringArray, MString);

@@ -1,0 +1,7 @@
+#pragma once
+// Array of unsigned int.
+
+#include <maya/MArrayBase.h>
+
+
+MAYAHOST_DEFINE_ARRAY(MUintArray, unsigned int);

@@ -1,0 +1,272 @@
+// The DAG: the built-in DAG node types, paths and matrices.
+#include <algorithm>
+#include <cmath>
+
+#include "internal/Graph.h"
+#include "internal/Notify.h"
+
+namespace mayahost {
+namespace detail {
+
+namespace {
+
+AttrPtr boolAttr(const std::string& n, const std::string& s, bool def) {
+  return makeNumeric(n, s, MFnNumericData::kBoolean, def ? 1 : 0);
+}
+
+AttrPtr num(const std::string& n, const std::string& s, double def, int type = MFnNumericData::kDouble) {
+  return makeNumeric(n, s, type, def);
+}
+
+AttrPtr double3(const std::string& n, const std::string& s, double def) {
+  static const char* const xyz[] = {"X", "Y", "Z"};
+  static const char* const shortXyz[] = {"x", "y", "z"};
+  AttrPtr a = makeNumericCompound(n, s, MFnNumericData::k3Double, xyz, MFnNumericData::kDouble, shortXyz);
+  for (auto& c : a->children) c->defaultNum = def;
+  return a;
+}
+
+AttrPtr outMatrix(const std::string& n, const std::string& s, bool array) {
+  AttrPtr a = makeMatrix(n, s);
+  a->writable = false;
+  a->storable = false;
+  a->array = array;
+  return a;
+}
+
+double radians(double deg) { return deg * 3.14159265358979323846 / 180.0; }
+
+MMatrix rotation(int axis, double deg) {
+  MMatrix m;
+  double c = std::cos(radians(deg)), s = std::sin(radians(deg));
+  int a = (axis + 1) % 3, b = (axis + 2) % 3;
+  // Row-vector rotation about the axis (right-handed).
+  m.matrix[a][a] = c;
+  m.matrix[a][b] = s;
+  m.matrix[b][a] = -s;
+  m.matrix[b][b] = c;
+  return m;
+}
+
+double number(Host& h, const NodePtr& n, const char* attr) {
+  AttrPtr a = n->findAttribute(attr);
+  if (!a) return 0;
+  PlugRef r;
+  r.node = n;
+  r.attr = a.get();
+  r.indices.assign(static_cast<size_t>(a->arrayDepth()), 0);
+  return readDatum(h, r).num;
+}
+
+}  // namespace
+
+void registerDagTypes(Host& h) {
+  // objectGroups below instObjGroups carry the component lists of set members.
+  AttrPtr gcl = makeTyped("objectGrpCompList", "gcl", MFnData::kComponentList);
+  AttrPtr gid = num("objectGroupId", "gid", 0, MFnNumericData::kLong);
+  AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid});
+  og->array = true;
+  AttrPtr iog = makeCompound("instObjGroups", "iog", {og});
+  iog->array = true;
+  iog->disconnectBehavior = 0;
+  TypePtr dag = defineType(h, "dagNode", MFn::kDagNode, "node",
+                           {boolAttr("visibility", "v", true), boolAttr("intermediateObject", "io", false),
+                            boolAttr("template", "tmp", false), outMatrix("matrix", "m", false),
+                            outMatrix("inverseMatrix", "im", false), outMatrix("worldMatrix", "wm", true),
+                            outMatrix("worldInverseMatrix", "wim", true), outMatrix("parentMatrix", "pm", true),
+                            outMatrix("parentInverseMatrix", "pim", true), iog},
+                           true);
+  dag->abstractType = true;
+  defineType(h, "transform", MFn::kTransform, "dagNode",
+             {double3("translate", "t", 0), double3("rotate", "r", 0), double3("scale", "s", 1),
+              makeEnum("rotateOrder", "ro", {{"xyz", 0}, {"yzx", 1}, {"zxy", 2}, {"xzy", 3}, {"yxz", 4}, {"zyx", 5}}),
+              boolAttr("inheritsTransform", "it", true)},
+             true);
+  TypePtr shape = defineType(h, "shape", MFn::kShape, "dagNode", {}, true, true);
+  shape->abstractType = true;
+  defineType(h, "camera", MFn::kCamera, "shape",
+             {boolAttr("renderable", "rnd", true), num("focalLength", "fl", 35),
+              num("horizontalFilmAperture", "hfa", 1.4173), num("verticalFilmAperture", "vfa", 0.9449),
+              num("nearClipPlane", "ncp", 0.1), num("farClipPlane", "fcp", 10000),
+              boolAttr("orthographic", "o", false), num("orthographicWidth", "ow", 30),
+              num("centerOfInterest", "coi", 5), num("lensSqueezeRatio", "lsr", 1),
+              makeEnum("filmFit", "ff", {{"Fill", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Overscan", 3}}, 1)},
+             true, true);
+  AttrPtr outMesh = makeTyped("outMesh", "o", MFnData::kMesh);
+  AttrPtr inMesh = makeTyped("inMesh", "i", MFnData::kMesh);
+  defineType(h, "mesh", MFn::kMesh, "shape", {inMesh, outMesh}, true, true);
+  defineType(h, "locator", MFn::kLocator, "shape", {double3("localPosition", "lp", 0), double3("localScale", "los", 1)},
+             true, true);
+}
+
+// ---- Paths ---------------------------------------------------------------------
+
+std::vector<std::vector<MObject>> allDagPaths(const NodePtr& node) {
+  std::vector<std::vector<MObject>> out;
+  if (!node) return out;
+  std::vector<NodePtr> parents;
+  for (const auto& w : node->parents)
+    if (auto p = w.lock()) parents.push_back(p);
+  if (parents.empty()) {
+    out.push_back({MObject(node)});
+    return out;
+  }
+  for (const auto& p : parents)
+    for (auto path : allDagPaths(p)) {
+      path.push_back(MObject(node));
+      out.push_back(std::move(path));
+    }
+  return out;
+}
+
+std::vector<MObject> dagPathTo(const NodePtr& node) {
+  std::vector<MObject> path;
+  for (NodePtr n = node; n;) {
+    path.insert(path.begin(), MObject(n));
+    NodePtr next;
+    for (const auto& w : n->parents)
+      if ((next = w.lock())) break;
+    n = next;
+  }
+  return path;
+}
+
+bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : name) {
+    if (c == '|') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  if (parts.empty()) return false;
+  NodePtr leaf = findNode(h, parts.back());
+  if (!leaf || !leaf->type->isDag) return false;
+  // The path whose trailing names match.
+  for (const auto& p : allDagPaths(leaf)) {
+    if (p.size() < parts.size()) continue;
+    if (name[0] == '|' && p.size() != parts.size()) continue;
+    bool ok = true;
+    for (size_t i = 0; i < parts.size() && ok; ++i)
+      ok = nodeOf(p[p.size() - parts.size() + i])->name == parts[i];
+    if (ok) {
+      path = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Matrices ---------------------------------------------------------------------
+
+MMatrix localMatrix(Host& h, const NodePtr& n) {
+  if (!n || !nodeIsA(n, "transform")) return MMatrix();
+  MMatrix s;
+  s.matrix[0][0] = number(h, n, "scaleX");
+  s.matrix[1][1] = number(h, n, "scaleY");
+  s.matrix[2][2] = number(h, n, "scaleZ");
+  MMatrix rx = rotation(0, number(h, n, "rotateX"));
+  MMatrix ry = rotation(1, number(h, n, "rotateY"));
+  MMatrix rz = rotation(2, number(h, n, "rotateZ"));
+  MMatrix r;
+  switch (static_cast<int>(number(h, n, "rotateOrder"))) {
+    case 1: r = ry * rz * rx; break;  // yzx
+    case 2: r = rz * rx * ry; break;  // zxy
+    case 3: r = rx * rz * ry; break;  // xzy
+    case 4: r = ry * rx * rz; break;  // yxz
+    case 5: r = rz * ry * rx; break;  // zyx
+    default: r = rx * ry * rz; break;  // xyz
+  }
+  MMatrix t;
+  t.matrix[3][0] = number(h, n, "translateX");
+  t.matrix[3][1] = number(h, n, "translateY");
+  t.matrix[3][2] = number(h, n, "translateZ");
+  return s * r * t;
+}
+
+MMatrix pathMatrix(Host& h, const std::vector<MObject>& path, size_t count) {
+  MMatrix m;
+  for (size_t i = 0; i < count && i < path.size(); ++i) {
+    NodePtr n = nodeOf(path[i]);
+    // A transform that does not inherit drops what is above it.
+    if (n && nodeIsA(n, "transform") && number(h, n, "inheritsTransform") == 0) m = MMatrix();
+    m = localMatrix(h, n) * m;
+  }
+  return m;
+}
+
+// The matrices a DAG node outputs, per instance for the world ones.
+bool dagCompute(Host& h, const PlugRef& p, Datum& out) {
+  if (!p.node || !p.node->type->isDag || !p.attr || p.attr->kind != AttrKind::Matrix) return false;
+  const std::string& name = p.attr->name;
+  bool world = name == "worldMatrix" || name == "worldInverseMatrix";
+  bool parent = name == "parentMatrix" || name == "parentInverseMatrix";
+  bool local = name == "matrix" || name == "inverseMatrix";
+  if (!world && !parent && !local) return false;
+  MMatrix m;
+  if (local) {
+    m = localMatrix(h, p.node);
+  } else {
+    auto paths = allDagPaths(p.node);
+    size_t instance = p.indices.empty() || p.indices.back() < 0 ? 0 : static_cast<size_t>(p.indices.back());
+    if (instance >= paths.size()) instance = 0;
+    const auto& path = paths[instance];
+    m = pathMatrix(h, path, world ? path.size() : path.size() - 1);
+  }
+  if (name.find("nverse") != std::string::npos) m = m.inverse();
+  out.nums.resize(16);
+  for (int i = 0; i < 16; ++i) out.nums[static_cast<size_t>(i)] = m.matrix[i / 4][i % 4];
+  return true;
+}
+
+}  // namespace detail
+}  // namespace mayahost
+
+namespace mayahost {
+namespace detail {
+
+bool dagIsAncestor(const NodePtr& a, const NodePtr& n) {
+  for (const auto& w : n->parents)
+    if (auto p = w.lock())
+      if (p == a || dagIsAncestor(a, p)) return true;
+  return false;
+}
+
+bool dagAddChild(const NodePtr& parent, const NodePtr& child) {
+  if (!parent || !child || parent == child || dagIsAncestor(child, parent)) return false;
+  for (const auto& w : child->parents)
+    if (w.lock() == parent) return true;
+  child->parents.push_back(parent);
+  parent->children.push_back(child);
+  notifyDagChanged(host(), child);
+  return true;
+}
+
+void dagRemoveChild(const NodePtr& parent, const NodePtr& child, bool notify) {
+  // Before the move, while the old paths still hold.
+  if (notify) notifyDagChanged(host(), child);
+  parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), child), parent->children.end());
+  child->parents.erase(std::remove_if(child->parents.begin(), child->parents.end(),
+                                      [&](const std::weak_ptr<NodeData>& w) { return w.lock() == parent || w.expired(); }),
+                       child->parents.end());
+}
+
+MMatrix rotationMatrix(const double r[3], int order) {
+  const double k = 180.0 / 3.14159265358979323846;
+  MMatrix rx = rotation(0, r[0] * k), ry = rotation(1, r[1] * k), rz = rotation(2, r[2] * k);
+  switch (order) {
+    case 1: return ry * rz * rx;
+    case 2: return rz * rx * ry;
+    case 3: return rx * rz * ry;
+    case 4: return ry * rx * rz;
+    case 5: return rz * ry * rx;
+    default: return rx * ry * rz;
+  }
+}
+
+}  // namespace detail
+}  // namespace mayahost

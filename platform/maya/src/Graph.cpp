@@ -1,0 +1,503 @@
+// Nodes, node types, names and scenes of the dependency graph.
+#include "internal/Graph.h"
+#include "internal/Notify.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include <maya/MPxNode.h>
+#include <maya/MSceneMessage.h>
+
+namespace mayahost {
+namespace detail {
+
+// ---- Object data -------------------------------------------------------------
+
+MFn::Type AttributeData::apiType() const {
+  switch (kind) {
+    case AttrKind::Numeric: return MFn::kNumericAttribute;
+    case AttrKind::Enum: return MFn::kEnumAttribute;
+    case AttrKind::Typed: return MFn::kTypedAttribute;
+    case AttrKind::Matrix: return MFn::kMatrixAttribute;
+    case AttrKind::Message: return MFn::kMessageAttribute;
+    case AttrKind::Compound: return MFn::kCompoundAttribute;
+    case AttrKind::Generic: return MFn::kGenericAttribute;
+  }
+  return MFn::kAttribute;
+}
+
+int AttributeData::arrayDepth() const {
+  int n = 0;
+  for (const AttributeData* a = this; a; a = a->parent)
+    if (a->array) ++n;
+  return n;
+}
+
+const AttributeData* AttributeData::root() const {
+  const AttributeData* a = this;
+  while (a->parent) a = a->parent;
+  return a;
+}
+
+NodeData::~NodeData() { delete user; }
+
+namespace {
+
+void collect(const AttrPtr& a, std::vector<AttrPtr>& out) {
+  out.push_back(a);
+  for (const auto& c : a->children) collect(c, out);
+}
+
+}  // namespace
+
+std::vector<AttrPtr> NodeData::rootAttributes() const {
+  std::vector<AttrPtr> out;
+  if (type) out = type->attrs;
+  out.insert(out.end(), extraAttrs.begin(), extraAttrs.end());
+  out.insert(out.end(), dynamicAttrs.begin(), dynamicAttrs.end());
+  return out;
+}
+
+std::vector<AttrPtr> NodeData::allAttributes() const {
+  std::vector<AttrPtr> out;
+  for (const auto& a : rootAttributes()) collect(a, out);
+  return out;
+}
+
+AttrPtr NodeData::findAttribute(const std::string& n) const {
+  for (const auto& a : allAttributes())
+    if (a->matches(n)) return a;
+  return nullptr;
+}
+
+bool NodeData::ownsAttribute(const AttributeData* a) const {
+  if (!a) return false;
+  const AttributeData* r = a->root();
+  for (const auto& x : rootAttributes())
+    if (x.get() == r) return true;
+  return false;
+}
+
+// ---- Attributes ----------------------------------------------------------------
+
+AttrPtr makeAttribute(AttrKind kind, const std::string& name, const std::string& shortName) {
+  auto a = std::make_shared<AttributeData>();
+  a->kind = kind;
+  a->name = name;
+  a->shortName = shortName.empty() ? name : shortName;
+  return a;
+}
+
+AttrPtr makeNumeric(const std::string& name, const std::string& shortName, int numericType, double def) {
+  auto a = makeAttribute(AttrKind::Numeric, name, shortName);
+  a->numericType = numericType;
+  a->defaultNum = def;
+  return a;
+}
+
+AttrPtr makeTyped(const std::string& name, const std::string& shortName, int dataType) {
+  auto a = makeAttribute(AttrKind::Typed, name, shortName);
+  a->dataType = dataType;
+  return a;
+}
+
+AttrPtr makeEnum(const std::string& name, const std::string& shortName,
+                 std::vector<std::pair<std::string, short>> fields, short def) {
+  auto a = makeAttribute(AttrKind::Enum, name, shortName);
+  a->enumFields = std::move(fields);
+  a->defaultNum = def;
+  return a;
+}
+
+AttrPtr makeMessage(const std::string& name, const std::string& shortName) {
+  auto a = makeAttribute(AttrKind::Message, name, shortName);
+  a->storable = false;
+  return a;
+}
+
+AttrPtr makeMatrix(const std::string& name, const std::string& shortName) {
+  return makeAttribute(AttrKind::Matrix, name, shortName);
+}
+
+AttrPtr makeCompound(const std::string& name, const std::string& shortName, std::vector<AttrPtr> children) {
+  auto a = makeAttribute(AttrKind::Compound, name, shortName);
+  for (auto& c : children) {
+    c->parent = a.get();
+    c->added = true;
+  }
+  a->children = std::move(children);
+  return a;
+}
+
+AttrPtr makeNumericCompound(const std::string& name, const std::string& shortName, int compoundType,
+                            const char* const suffixes[], int childType, const char* const shortSuffixes[]) {
+  auto a = makeAttribute(AttrKind::Numeric, name, shortName);
+  a->numericType = compoundType;
+  int n = numericCount(compoundType);
+  for (int i = 0; i < n; ++i) {
+    auto c = makeNumeric(name + suffixes[i], shortName + (shortSuffixes ? shortSuffixes : suffixes)[i], childType);
+    c->parent = a.get();
+    c->added = true;
+    a->children.push_back(c);
+  }
+  return a;
+}
+
+bool isNumericLike(const AttributeData* a) {
+  return a && a->isLeaf() && (a->kind == AttrKind::Numeric || a->kind == AttrKind::Enum);
+}
+
+int numericCount(int t) {
+  switch (t) {
+    case MFnNumericData::k2Short:
+    case MFnNumericData::k2Long:
+    case MFnNumericData::k2Float:
+    case MFnNumericData::k2Double: return 2;
+    case MFnNumericData::k3Short:
+    case MFnNumericData::k3Long:
+    case MFnNumericData::k3Float:
+    case MFnNumericData::k3Double: return 3;
+    case MFnNumericData::k4Double: return 4;
+    default: return 1;
+  }
+}
+
+int numericChildType(int t) {
+  switch (t) {
+    case MFnNumericData::k2Short:
+    case MFnNumericData::k3Short: return MFnNumericData::kShort;
+    case MFnNumericData::k2Long:
+    case MFnNumericData::k3Long: return MFnNumericData::kLong;
+    case MFnNumericData::k2Float:
+    case MFnNumericData::k3Float: return MFnNumericData::kFloat;
+    case MFnNumericData::k2Double:
+    case MFnNumericData::k3Double:
+    case MFnNumericData::k4Double: return MFnNumericData::kDouble;
+    default: return t;
+  }
+}
+
+// ---- Node types ------------------------------------------------------------------
+
+TypePtr findType(const Host& h, const std::string& name) {
+  auto it = h.types.find(name);
+  return it == h.types.end() ? nullptr : it->second;
+}
+
+TypePtr findTypeById(const Host& h, MTypeId id) {
+  for (const auto& [n, t] : h.types)
+    if (t->id == id && id.id() != 0) return t;
+  return nullptr;
+}
+
+TypePtr defineType(Host& h, const std::string& name, MFn::Type apiType, const std::string& parentType,
+                   std::vector<AttrPtr> attrs, bool isDag, bool isShape) {
+  auto t = std::make_shared<NodeTypeData>();
+  t->name = name;
+  t->apiType = apiType;
+  t->parentType = parentType;
+  t->isDag = isDag;
+  t->isShape = isShape;
+  if (auto p = findType(h, parentType)) {
+    t->attrs = p->attrs;
+    t->affects = p->affects;
+  }
+  for (auto& a : attrs) {
+    a->added = true;
+    t->attrs.push_back(a);
+  }
+  h.types[name] = t;
+  return t;
+}
+
+bool nodeIsA(const NodePtr& node, const std::string& typeName) {
+  if (!node || !node->type) return false;
+  const Host& h = host();
+  for (TypePtr t = node->type; t; t = findType(h, t->parentType)) {
+    if (t->name == typeName) return true;
+    if (t->parentType.empty() || t->parentType == t->name) break;
+  }
+  return false;
+}
+
+// ---- Names -------------------------------------------------------------------------
+
+std::string fixName(const std::string& wanted) {
+  std::string s;
+  for (char c : wanted) {
+    unsigned char u = static_cast<unsigned char>(c);
+    s += (std::isalnum(u) || c == '_' || c == '#') ? c : '_';
+  }
+  // '#' only counts at the end.
+  size_t hash = s.find('#');
+  if (hash != std::string::npos && hash + 1 != s.size()) {
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+      if (s[i] == '#') s[i] = '_';
+  }
+  if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
+  return s;
+}
+
+std::string uniqueName(const Host& h, const std::string& wantedRaw) {
+  std::string wanted = fixName(wantedRaw);
+  if (wanted.empty() || wanted == "#") wanted = "node#";
+  if (wanted.back() == '#') {
+    std::string base = wanted.substr(0, wanted.size() - 1);
+    for (int n = 1;; ++n) {
+      std::string c = base + std::to_string(n);
+      if (!h.byName.count(c)) return c;
+    }
+  }
+  if (!h.byName.count(wanted)) return wanted;
+  size_t end = wanted.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(wanted[end - 1]))) --end;
+  std::string base = wanted.substr(0, end);
+  long start = end < wanted.size() ? std::stol(wanted.substr(end, 9)) + 1 : 1;
+  for (long n = start;; ++n) {
+    std::string c = base + std::to_string(n);
+    if (!h.byName.count(c)) return c;
+  }
+}
+
+NodePtr findNode(const Host& h, const std::string& nameIn) {
+  std::string name = nameIn;
+  // A DAG path "|a|b" names its last node.
+  size_t bar = name.rfind('|');
+  if (bar != std::string::npos) name = name.substr(bar + 1);
+  auto it = h.byName.find(name);
+  return it == h.byName.end() ? nullptr : it->second;
+}
+
+bool wildcardMatch(const std::string& p, const std::string& t) {
+  size_t pi = 0, ti = 0, star = std::string::npos, mark = 0;
+  while (ti < t.size()) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
+      ++pi;
+      ++ti;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ti;
+    } else if (star != std::string::npos) {
+      pi = star + 1;
+      ti = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+std::vector<NodePtr> matchNodes(const Host& h, const std::string& patternIn) {
+  std::vector<NodePtr> out;
+  std::string pattern = patternIn;
+  size_t bar = pattern.rfind('|');
+  if (bar != std::string::npos) pattern = pattern.substr(bar + 1);
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    if (auto n = findNode(h, pattern)) out.push_back(n);
+    return out;
+  }
+  for (const auto& n : h.nodes)
+    if (wildcardMatch(pattern, n->name)) out.push_back(n);
+  return out;
+}
+
+bool renameNode(Host& h, const NodePtr& node, const std::string& wanted, std::string* error) {
+  if (!node || !node->alive) {
+    if (error) *error = "Object not found";
+    return false;
+  }
+  std::string fixed = fixName(wanted);
+  if (fixed.empty()) {
+    if (error) *error = "New name is empty";
+    return false;
+  }
+  if (fixed == node->name) return true;
+  std::string old = node->name;
+  h.byName.erase(node->name);
+  node->name = uniqueName(h, fixed);
+  h.byName[node->name] = node;
+  notifyRenamed(h, node, old);
+  return true;
+}
+
+// ---- Nodes ---------------------------------------------------------------------------
+
+NodePtr createNodeOfType(Host& h, const TypePtr& type, const std::string& name, std::string* error,
+                         NodePtr parent) {
+  if (type->abstractType) {
+    if (error) *error = "Cannot create node of abstract type: " + type->name;
+    return nullptr;
+  }
+  auto n = std::make_shared<NodeData>();
+  n->type = type;
+  n->name = uniqueName(h, name.empty() ? type->name + "#" : name);
+  n->uuid.generate();
+  n->creationIndex = ++h.creationCounter;
+  h.nodes.push_back(n);
+  h.byName[n->name] = n;
+  if (parent) {
+    n->parents.push_back(parent);
+    parent->children.push_back(n);
+  }
+  if (type->creator) {
+    // A plug-in node: its own object, bound to the node before postConstructor.
+    MPxNode* user = static_cast<MPxNode*>(type->creator());
+    if (!user) {
+      h.nodes.pop_back();
+      h.byName.erase(n->name);
+      if (error) *error = "The creator of node type " + type->name + " returned nothing";
+      return nullptr;
+    }
+    n->user = user;
+    user->bindToNode(MObject(n));
+    user->postConstructor();
+  }
+  notifyNodeAdded(h, n);
+  return n;
+}
+
+NodePtr createNode(Host& h, const std::string& typeName, const std::string& name, std::string* error,
+                   NodePtr parent, bool skipSelect) {
+  TypePtr type = findType(h, typeName);
+  if (!type) {
+    if (error) *error = "Unknown object type: " + typeName;
+    return nullptr;
+  }
+  if (parent && (!parent->type->isDag || parent->type->isShape)) {
+    if (error) *error = "The parent must be a transform: " + parent->name;
+    return nullptr;
+  }
+  if (type->isShape && !parent) {
+    // A shape needs a transform above it.
+    std::string base = name.empty() ? typeName : std::string("transform");
+    parent = createNodeOfType(h, findType(h, "transform"), base + "#", error);
+    if (!parent) return nullptr;
+    std::string shapeName = name.empty() ? typeName + "Shape#" : name;
+    NodePtr shape = createNodeOfType(h, type, shapeName, error, parent);
+    if (!skipSelect) {
+      h.selection.clear();
+      h.selection.add(MObject(parent));
+    }
+    return shape;
+  }
+  NodePtr n = createNodeOfType(h, type, name, error, parent);
+  if (n && !skipSelect) {
+    h.selection.clear();
+    h.selection.add(MObject(n));
+  }
+  return n;
+}
+
+namespace {
+
+void unlinkNode(Host& h, const NodePtr& node, bool notify) {
+  if (!node->alive) return;
+  if (notify) notifyNodeRemoved(h, node);
+  if (!node->alive) return;  // a callback deleted it
+  node->alive = false;
+  removeConnectionsOf(h, node.get());
+  h.byName.erase(node->name);
+  h.nodes.erase(std::remove(h.nodes.begin(), h.nodes.end(), node), h.nodes.end());
+  // Off the active selection.
+  MSelectionList kept;
+  for (const auto& item : h.selection.items()) {
+    bool uses = nodeOf(item.node) == node;
+    for (const auto& p : item.path)
+      if (nodeOf(p) == node) uses = true;
+    if (!uses) kept.addItem(item, false);
+  }
+  h.selection = kept;
+  // Callbacks tied to the node.
+  for (auto it = h.callbacks.begin(); it != h.callbacks.end();) {
+    if (it->second.node.lock() == node) it = h.callbacks.erase(it);
+    else ++it;
+  }
+  // Out of the DAG: children that have no other parent go too.
+  for (auto& wp : node->parents)
+    if (auto p = wp.lock()) p->children.erase(std::remove(p->children.begin(), p->children.end(), node), p->children.end());
+  node->parents.clear();
+  auto children = node->children;
+  node->children.clear();
+  for (auto& c : children) {
+    c->parents.erase(std::remove_if(c->parents.begin(), c->parents.end(),
+                                    [&](const std::weak_ptr<NodeData>& w) { return w.lock() == node || w.expired(); }),
+                     c->parents.end());
+    if (c->parents.empty()) unlinkNode(h, c, notify);
+  }
+  // The plug-in's own object goes with the node.
+  delete node->user;
+  node->user = nullptr;
+}
+
+}  // namespace
+
+bool deleteNode(Host& h, const NodePtr& node, std::string* error) {
+  if (!node || !node->alive) {
+    if (error) *error = "No object matches name";
+    return false;
+  }
+  if (node->locked) {
+    if (error) *error = "Cannot delete locked node '" + node->name + "'.";
+    return false;
+  }
+  unlinkNode(h, node, true);
+  return true;
+}
+
+void setNodeType(Host& h, const NodePtr& node, const TypePtr& type) {
+  (void)h;
+  node->type = type;
+}
+
+// ---- Scenes ----------------------------------------------------------------------------
+
+void Host::resetScene() {
+  auto all = nodes;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    (*it)->locked = false;
+    unlinkNode(*this, *it, false);
+  }
+  nodes.clear();
+  byName.clear();
+  connections.clear();
+  selection.clear();
+}
+
+void newScene(Host& h) {
+  h.fireScene(MSceneMessage::kBeforeNew);
+  h.resetScene();
+  h.createDefaultNodes();
+  h.sceneName.clear();
+  h.fireScene(MSceneMessage::kAfterNew);
+}
+
+bool openScene(Host& h, const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "File not found: " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  h.fireScene(MSceneMessage::kBeforeOpen);
+  h.resetScene();
+  h.createDefaultNodes();
+  h.sceneName = path;
+  h.readingFile = true;
+  h.fireScene(MSceneMessage::kBeforeFileRead);
+  MelResult r = h.runMel(ss.str(), path);
+  h.readingFile = false;
+  h.fireScene(MSceneMessage::kAfterFileRead);
+  h.fireScene(MSceneMessage::kAfterOpen);
+  if (!r.ok) {
+    if (error) *error = r.error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+}  // namespace mayahost

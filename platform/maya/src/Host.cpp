@@ -1,0 +1,263 @@
+#include "internal/Host.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+
+#include <maya/MSceneMessage.h>
+
+#ifdef MAYAHOST_HAVE_MEL
+#include "mel/Interpreter.h"
+#endif
+
+namespace mayahost {
+namespace detail {
+
+void registerBuiltinTypes(Host& h);
+void registerBuiltinCommands(Host& h);
+void unloadAllPlugins(Host& h);
+
+namespace {
+
+std::vector<std::string> splitPath(const char* value) {
+  std::vector<std::string> out;
+  if (!value) return out;
+  std::stringstream ss(value);
+  std::string item;
+  while (std::getline(ss, item, ':'))
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+}  // namespace
+
+Host& host() {
+  // Never destroyed: plug-ins may still hold callbacks at process exit.
+  static Host* h = new Host();
+  return *h;
+}
+
+Host::Host() {
+#ifdef MAYAHOST_HAVE_MEL
+  interp = std::make_unique<mel::Interpreter>();
+  interp->setOutput([this](mel::Severity s, const std::string& text) {
+    switch (s) {
+      case mel::Severity::Info: append(LogKind::Info, text); break;
+      case mel::Severity::Warning: append(LogKind::Warning, text); break;
+      case mel::Severity::Error: append(LogKind::Error, text); break;
+      case mel::Severity::Print: append(LogKind::Print, text); break;
+    }
+  });
+#endif
+  registerBuiltinTypes(*this);
+#ifdef MAYAHOST_HAVE_MEL
+  registerBuiltinCommands(*this);
+#endif
+  for (const auto& f : splitPath(std::getenv("MAYA_SCRIPT_PATH"))) scriptFolders.push_back(f);
+#ifdef MAYAHOST_HAVE_MEL
+  interp->setScriptPath(scriptFolders);
+#endif
+  createDefaultNodes();
+}
+
+Host::~Host() = default;
+
+void Host::append(LogKind kind, const std::string& text) {
+  std::lock_guard<std::mutex> lock(logMutex);
+  log.push_back({kind, text});
+  if (logListener) logListener(log.back());
+}
+
+mel::Interpreter& Host::interpreter() {
+#ifdef MAYAHOST_HAVE_MEL
+  return *interp;
+#else
+  std::abort();
+#endif
+}
+
+bool Host::execute(const std::string& command, bool display, mel::Value* result) {
+#ifdef MAYAHOST_HAVE_MEL
+  if (display) append(LogKind::Print, command + "\n");
+  mel::Interpreter::Result r = interp->eval(command);
+  if (result) *result = r.value;
+  if (r.ok && display && !r.value.isVoid()) append(LogKind::Result, r.value.toDisplayString());
+  return r.ok;
+#else
+  (void)display;
+  (void)result;
+  append(LogKind::Error, "MEL is not available in this session: " + command);
+  return false;
+#endif
+}
+
+MelResult Host::runMel(const std::string& source, const std::string& sourceName) {
+  MelResult out;
+#ifdef MAYAHOST_HAVE_MEL
+  mel::Interpreter::Result r = interp->eval(source, sourceName);
+  out.ok = r.ok;
+  out.value = r.value;
+  out.error = r.error;
+#else
+  (void)sourceName;
+  out.ok = false;
+  out.error = "MEL is not available in this session";
+  append(LogKind::Error, out.error);
+#endif
+  return out;
+}
+
+MCallbackId Host::addCallback(CallbackRec rec) {
+  rec.id = nextCallbackId++;
+  MCallbackId id = rec.id;
+  callbacks.emplace(id, std::move(rec));
+  return id;
+}
+
+void Host::fireScene(int message) {
+  // A snapshot of the ids: a callback may remove itself or others.
+  std::vector<MCallbackId> ids;
+  for (const auto& [id, rec] : callbacks)
+    if (rec.kind == CallbackKind::Scene && rec.message == message) ids.push_back(id);
+  for (MCallbackId id : ids) {
+    auto it = callbacks.find(id);
+    if (it == callbacks.end()) continue;
+    MMessage::MBasicFunction fn = it->second.basic;
+    void* data = it->second.clientData;
+    MCallbackId saved = currentCallback;
+    currentCallback = id;
+    try {
+      fn(data);
+    } catch (const std::exception& e) {
+      append(LogKind::Error, std::string("Exception in a scene callback: ") + e.what());
+    } catch (...) {
+      append(LogKind::Error, "Exception in a scene callback");
+    }
+    currentCallback = saved;
+  }
+}
+
+void Host::callTimer(MCallbackId id, float elapsed) {
+  auto it = callbacks.find(id);
+  if (it == callbacks.end()) return;
+  MMessage::MElapsedTimeFunction fn = it->second.timer;
+  void* data = it->second.clientData;
+  float last = it->second.lastElapsed;
+  it->second.lastElapsed = elapsed;
+  it->second.lastCall = simTime;
+  MCallbackId saved = currentCallback;
+  currentCallback = id;
+  try {
+    fn(elapsed, last, data);
+  } catch (const std::exception& e) {
+    append(LogKind::Error, std::string("Exception in a timer callback: ") + e.what());
+  } catch (...) {
+    append(LogKind::Error, "Exception in a timer callback");
+  }
+  currentCallback = saved;
+}
+
+int Host::pumpTimersOnce() {
+  std::vector<MCallbackId> ids;
+  for (const auto& [id, rec] : callbacks)
+    if (rec.kind == CallbackKind::Timer) ids.push_back(id);
+  int calls = 0;
+  for (MCallbackId id : ids) {
+    auto it = callbacks.find(id);
+    if (it == callbacks.end()) continue;
+    it->second.nextDue = simTime + it->second.period;
+    callTimer(id, it->second.period);
+    ++calls;
+  }
+  return calls;
+}
+
+int Host::pumpTimersFor(double seconds) {
+  const double end = simTime + (seconds > 0 ? seconds : 0);
+  const int maxCalls = 1000000;
+  int calls = 0;
+  while (calls < maxCalls) {
+    // The timer due first (ties in id order).
+    MCallbackId next = 0;
+    double due = 0;
+    for (const auto& [id, rec] : callbacks) {
+      if (rec.kind != CallbackKind::Timer) continue;
+      if (next == 0 || rec.nextDue < due) {
+        next = id;
+        due = rec.nextDue;
+      }
+    }
+    if (next == 0 || due > end + 1e-9) break;
+    if (due > simTime) simTime = due;
+    auto it = callbacks.find(next);
+    float elapsed = static_cast<float>(simTime - it->second.lastCall);
+    // A zero period still advances, so the loop ends.
+    it->second.nextDue = simTime + (it->second.period > 0 ? it->second.period : 1e-3);
+    callTimer(next, elapsed);
+    ++calls;
+  }
+  simTime = end > simTime ? end : simTime;
+  return calls;
+}
+
+int Host::drainIdle() {
+  std::deque<IdleItem> items;
+  {
+    std::lock_guard<std::mutex> lock(idleMutex);
+    items.swap(idle);
+  }
+  int n = 0;
+  for (const auto& item : items) {
+    if (!execute(item.command, item.display, nullptr)) ++idleFailures;
+    ++n;
+  }
+  return n;
+}
+
+void Host::resetAll() {
+  unloadAllPlugins(*this);
+  callbacks.clear();
+  nextCallbackId = 1;
+  currentCallback = 0;
+  simTime = 0;
+  {
+    std::lock_guard<std::mutex> lock(idleMutex);
+    idle.clear();
+  }
+  idleFailures = 0;
+  resetScene();
+  createDefaultNodes();
+  optionVars.clear();
+  dialogAnswers.clear();
+  dialogs.clear();
+  progressHistory.clear();
+  progress = ProgressState();
+  progressUpdates = 0;
+  progressCancelAfter = -1;
+  leaks.clear();
+  extraPluginPath.clear();
+  workspaceRoot.clear();
+  fileRules.clear();
+  mode = MGlobal::kBatch;
+  exited = false;
+  readingFile = false;
+  sceneName.clear();
+#ifdef MAYAHOST_HAVE_MEL
+  interp->resetState();
+#endif
+  {
+    std::lock_guard<std::mutex> lock(logMutex);
+    log.clear();
+  }
+}
+
+std::string moduleOf(void* function) {
+  Dl_info info;
+  if (function && dladdr(function, &info) && info.dli_fname) return info.dli_fname;
+  return std::string();
+}
+
+}  // namespace detail
+}  // namespace mayahost

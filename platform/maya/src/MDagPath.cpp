@@ -1,0 +1,215 @@
+#include <maya/MDagPath.h>
+
+#include <maya/MDagPathArray.h>
+
+#include "internal/Graph.h"
+
+using namespace mayahost::detail;
+
+namespace {
+
+bool ok(const std::vector<MObject>& nodes, MStatus* status) {
+  bool v = !nodes.empty();
+  for (const auto& o : nodes) {
+    auto n = nodeOf(o);
+    if (!n || !n->alive) v = false;
+  }
+  if (status) *status = v ? MS::kSuccess : MS::kInvalidParameter;
+  return v;
+}
+
+std::vector<NodePtr> childrenOf(const NodePtr& n) { return n ? n->children : std::vector<NodePtr>(); }
+
+}  // namespace
+
+MStatus MDagPath::getAPathTo(const MObject& node, MDagPath& path) {
+  auto n = nodeOf(node);
+  if (!n || !n->alive || !n->type->isDag) return MS::kInvalidParameter;
+  path = MDagPath(dagPathTo(n));
+  return MS::kSuccess;
+}
+
+MStatus MDagPath::getAllPathsTo(const MObject& node, MDagPathArray& paths) {
+  paths.clear();
+  auto n = nodeOf(node);
+  if (!n || !n->alive || !n->type->isDag) return MS::kInvalidParameter;
+  for (auto& p : allDagPaths(n)) paths.append(MDagPath(p));
+  return MS::kSuccess;
+}
+
+bool MDagPath::isValid(MStatus* status) const { return ok(nodes_, status); }
+
+MObject MDagPath::node(MStatus* status) const {
+  if (!ok(nodes_, status)) return MObject();
+  return nodes_.back();
+}
+
+MObject MDagPath::transform(MStatus* status) const {
+  if (!ok(nodes_, status)) return MObject();
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+    if (it->hasFn(MFn::kTransform)) return *it;
+  if (status) *status = MS::kInvalidParameter;
+  return MObject();
+}
+
+unsigned int MDagPath::length(MStatus* status) const {
+  ok(nodes_, status);
+  return static_cast<unsigned int>(nodes_.size());
+}
+
+MFn::Type MDagPath::apiType(MStatus* status) const {
+  if (!ok(nodes_, status)) return MFn::kInvalid;
+  return nodes_.back().apiType();
+}
+
+bool MDagPath::hasFn(MFn::Type type, MStatus* status) const {
+  if (!ok(nodes_, status)) return false;
+  return nodes_.back().hasFn(type);
+}
+
+MString MDagPath::fullPathName(MStatus* status) const {
+  if (!ok(nodes_, status)) return MString();
+  std::string s;
+  for (const auto& o : nodes_) s += "|" + nodeOf(o)->name;
+  return MString(s);
+}
+
+MString MDagPath::partialPathName(MStatus* status) const {
+  if (!ok(nodes_, status)) return MString();
+  // The shortest trailing part that names this path alone.
+  for (size_t k = 1; k <= nodes_.size(); ++k) {
+    std::string s;
+    for (size_t i = nodes_.size() - k; i < nodes_.size(); ++i) s += (s.empty() ? "" : "|") + nodeOf(nodes_[i])->name;
+    std::vector<MObject> found;
+    if (findDagPath(host(), s, found) && found == nodes_) {
+      // Unique when no other path of the leaf matches the same names.
+      size_t matches = 0;
+      for (const auto& p : allDagPaths(nodeOf(nodes_.back()))) {
+        if (p.size() < k) continue;
+        bool same = true;
+        for (size_t i = 0; i < k && same; ++i)
+          same = nodeOf(p[p.size() - k + i])->name == nodeOf(nodes_[nodes_.size() - k + i])->name;
+        if (same) ++matches;
+      }
+      if (matches == 1) return MString(s);
+    }
+  }
+  return fullPathName();
+}
+
+unsigned int MDagPath::childCount(MStatus* status) const {
+  if (!ok(nodes_, status)) return 0;
+  return static_cast<unsigned int>(childrenOf(nodeOf(nodes_.back())).size());
+}
+
+MObject MDagPath::child(unsigned int index, MStatus* status) const {
+  if (!ok(nodes_, status)) return MObject();
+  auto kids = childrenOf(nodeOf(nodes_.back()));
+  if (index >= kids.size()) {
+    if (status) *status = MS::kInvalidParameter;
+    return MObject();
+  }
+  return MObject(kids[index]);
+}
+
+MStatus MDagPath::push(const MObject& child) {
+  auto c = nodeOf(child);
+  if (!c || !c->alive) return MS::kInvalidParameter;
+  if (!nodes_.empty()) {
+    auto kids = childrenOf(nodeOf(nodes_.back()));
+    bool found = false;
+    for (const auto& k : kids) found = found || k == c;
+    if (!found) return MS::kInvalidParameter;
+  } else if (!c->parents.empty()) {
+    return MS::kInvalidParameter;
+  }
+  nodes_.push_back(child);
+  return MS::kSuccess;
+}
+
+MStatus MDagPath::pop(unsigned int count) {
+  if (count > nodes_.size()) return MS::kInvalidParameter;
+  nodes_.resize(nodes_.size() - count);
+  return MS::kSuccess;
+}
+
+MStatus MDagPath::numberOfShapesDirectlyBelow(unsigned int& count) const {
+  count = 0;
+  MStatus s;
+  if (!ok(nodes_, &s)) return s;
+  for (const auto& k : childrenOf(nodeOf(nodes_.back())))
+    if (k->type->isShape) ++count;
+  return MS::kSuccess;
+}
+
+MStatus MDagPath::extendToShapeDirectlyBelow(unsigned int index) {
+  MStatus s;
+  if (!ok(nodes_, &s)) return s;
+  unsigned int i = 0;
+  for (const auto& k : childrenOf(nodeOf(nodes_.back())))
+    if (k->type->isShape && i++ == index) {
+      nodes_.push_back(MObject(k));
+      return MS::kSuccess;
+    }
+  return MS::kInvalidParameter;
+}
+
+MStatus MDagPath::extendToShape() {
+  MStatus s;
+  if (!ok(nodes_, &s)) return s;
+  if (nodeOf(nodes_.back())->type->isShape) return MS::kSuccess;
+  // The one shape below that is not an intermediate object.
+  std::vector<NodePtr> shapes;
+  for (const auto& k : childrenOf(nodeOf(nodes_.back()))) {
+    if (!k->type->isShape) continue;
+    PlugRef r;
+    bool intermediate = false;
+    if (parsePlug(host(), k->name + ".intermediateObject", r, nullptr)) intermediate = readDatum(host(), r).num != 0;
+    if (!intermediate) shapes.push_back(k);
+  }
+  if (shapes.size() != 1) return MS::kFailure;
+  nodes_.push_back(MObject(shapes[0]));
+  return MS::kSuccess;
+}
+
+MStatus MDagPath::set(const MDagPath& src) {
+  nodes_ = src.nodes_;
+  return MS::kSuccess;
+}
+
+MMatrix MDagPath::inclusiveMatrix(MStatus* status) const {
+  if (!ok(nodes_, status)) return MMatrix();
+  return pathMatrix(host(), nodes_, nodes_.size());
+}
+
+MMatrix MDagPath::exclusiveMatrix(MStatus* status) const {
+  if (!ok(nodes_, status)) return MMatrix();
+  return pathMatrix(host(), nodes_, nodes_.size() - 1);
+}
+
+MMatrix MDagPath::inclusiveMatrixInverse(MStatus* status) const { return inclusiveMatrix(status).inverse(); }
+MMatrix MDagPath::exclusiveMatrixInverse(MStatus* status) const { return exclusiveMatrix(status).inverse(); }
+
+bool MDagPath::isInstanced(MStatus* status) const {
+  if (!ok(nodes_, status)) return false;
+  return allDagPaths(nodeOf(nodes_.back())).size() > 1;
+}
+
+unsigned int MDagPath::instanceNumber(MStatus* status) const {
+  if (!ok(nodes_, status)) return 0;
+  auto paths = allDagPaths(nodeOf(nodes_.back()));
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (paths[i] == nodes_) return static_cast<unsigned int>(i);
+  return 0;
+}
+
+bool MDagPath::isVisible(MStatus* status) const {
+  if (!ok(nodes_, status)) return false;
+  for (const auto& o : nodes_) {
+    auto n = nodeOf(o);
+    PlugRef r;
+    if (parsePlug(host(), n->name + ".visibility", r, nullptr) && readDatum(host(), r).num == 0) return false;
+    if (parsePlug(host(), n->name + ".intermediateObject", r, nullptr) && readDatum(host(), r).num != 0) return false;
+  }
+  return true;
+}

@@ -1,0 +1,128 @@
+// The built-in node types and the nodes every scene starts with.
+#include <maya/MPxNode.h>
+
+#include "internal/Graph.h"
+#include "internal/PlugAccess.h"
+
+namespace mayahost {
+namespace detail {
+
+namespace {
+
+AttrPtr boolAttr(const std::string& n, const std::string& s, bool def) {
+  return makeNumeric(n, s, MFnNumericData::kBoolean, def ? 1 : 0);
+}
+
+AttrPtr color(const std::string& n, const std::string& s, float r, float g, float b) {
+  static const char* const rgb[] = {"R", "G", "B"};
+  AttrPtr a = makeNumericCompound(n, s, MFnNumericData::k3Float, rgb, MFnNumericData::kFloat);
+  a->usedAsColor = true;
+  a->children[0]->defaultNum = r;
+  a->children[1]->defaultNum = g;
+  a->children[2]->defaultNum = b;
+  return a;
+}
+
+AttrPtr arrayOf(AttrPtr a) {
+  a->array = true;
+  return a;
+}
+
+}  // namespace
+
+void registerDagTypes(Host& h);
+
+void registerBuiltinTypes(Host& h) {
+  // Every node.
+  AttrPtr message = makeMessage("message", "msg");
+  AttrPtr cachingA = boolAttr("caching", "cch", false);
+  AttrPtr frozenA = boolAttr("frozen", "fzn", false);
+  AttrPtr ihi = makeNumeric("isHistoricallyInteresting", "ihi", MFnNumericData::kByte, 2);
+  AttrPtr nodeState = makeEnum("nodeState", "nds",
+                               {{"Normal", 0}, {"HasNoEffect", 1}, {"Blocking", 2}, {"Waiting-Normal", 8},
+                                {"Waiting-HasNoEffect", 9}, {"Waiting-Blocking", 10}});
+  TypePtr node = defineType(h, "node", MFn::kDependencyNode, "", {message, cachingA, frozenA, ihi, nodeState});
+  node->abstractType = true;
+  MPxNode::message = MObject(message);
+  MPxNode::caching = MObject(cachingA);
+  MPxNode::frozen = MObject(frozenA);
+  MPxNode::isHistoricallyInteresting = MObject(ihi);
+  MPxNode::state = MObject(nodeState);
+
+  defineType(h, "network", MFn::kNetwork, "node", {arrayOf(makeMessage("affects", "aff"))});
+  defineType(h, "script", MFn::kScript, "node",
+             {makeTyped("before", "b", MFnData::kString), makeTyped("after", "a", MFnData::kString),
+              makeEnum("scriptType", "st",
+                       {{"Demand", 0}, {"Open/Close", 1}, {"GUI Open/Close", 2}, {"UI Configuration", 3},
+                        {"Software Render", 4}, {"Software Frame Render", 5}, {"Time Changed", 7}}),
+              makeEnum("sourceType", "stp", {{"mel", 0}, {"python", 1}})});
+  defineType(h, "unknown", MFn::kUnknown, "node", {});
+
+  // Shading.
+  AttrPtr outColor = color("outColor", "oc", 0, 0, 0);
+  outColor->writable = false;
+  defineType(h, "lambert", MFn::kDependencyNode, "node",
+             {color("color", "c", 0.5f, 0.5f, 0.5f), color("transparency", "it", 0, 0, 0),
+              color("ambientColor", "ambc", 0, 0, 0), color("incandescence", "ic", 0, 0, 0),
+              makeNumeric("diffuse", "dc", MFnNumericData::kFloat, 0.8), outColor,
+              color("outTransparency", "ot", 0, 0, 0)});
+  TypePtr set = defineType(h, "objectSet", MFn::kSet, "node",
+                           {arrayOf(makeMessage("dagSetMembers", "dsm")),
+                            arrayOf(makeMessage("dnSetMembers", "dnsm")),
+                            makeTyped("annotation", "an", MFnData::kString)});
+  (void)set;
+  defineType(h, "shadingEngine", MFn::kShadingEngine, "objectSet",
+             {color("surfaceShader", "ss", 0, 0, 0), color("volumeShader", "vs", 0, 0, 0),
+              color("displacementShader", "ds", 0, 0, 0), makeMessage("imageShader", "is")});
+  registerDagTypes(h);
+}
+
+namespace {
+
+NodePtr makeDefault(Host& h, const std::string& type, const std::string& name, NodePtr parent = nullptr) {
+  std::string error;
+  NodePtr n = createNodeOfType(h, findType(h, type), name, &error, parent);
+  if (n) n->creationIndex = 0;  // default nodes
+  return n;
+}
+
+void setNum(Host& h, const NodePtr& n, const std::string& attr, double v) {
+  PlugRef r;
+  if (!parsePlug(h, n->name + "." + attr, r, nullptr)) return;
+  Datum d;
+  d.num = v;
+  writeDatum(h, r, d, nullptr);
+}
+
+void camera(Host& h, const std::string& name, double tx, double ty, double tz, double rx, double ry, bool ortho) {
+  NodePtr t = makeDefault(h, "transform", name);
+  NodePtr s = makeDefault(h, "camera", name + "Shape", t);
+  setNum(h, t, "translateX", tx);
+  setNum(h, t, "translateY", ty);
+  setNum(h, t, "translateZ", tz);
+  setNum(h, t, "rotateX", rx);
+  setNum(h, t, "rotateY", ry);
+  setNum(h, s, "renderable", ortho ? 0 : 1);
+  setNum(h, s, "orthographic", ortho ? 1 : 0);
+  if (!ortho) setNum(h, s, "centerOfInterest", 44.82186966202994);
+  else setNum(h, s, "centerOfInterest", 1000.1);
+}
+
+}  // namespace
+
+void Host::createDefaultNodes() {
+  camera(*this, "persp", 28, 21, 28, -27.938352729602379, 45, false);
+  camera(*this, "top", 0, 1000.1, 0, -90, 0, true);
+  camera(*this, "front", 0, 0, 1000.1, 0, 0, true);
+  camera(*this, "side", 1000.1, 0, 0, 0, 90, true);
+  NodePtr sg = makeDefault(*this, "shadingEngine", "initialShadingGroup");
+  NodePtr lambert = makeDefault(*this, "lambert", "lambert1");
+  PlugRef src, dst;
+  if (sg && lambert && parsePlug(*this, "lambert1.outColor", src, nullptr) &&
+      parsePlug(*this, "initialShadingGroup.surfaceShader", dst, nullptr))
+    connectPlugs(*this, src, dst, true, nullptr);
+  creationCounter = 0;
+}
+
+}  // namespace detail
+}  // namespace mayahost

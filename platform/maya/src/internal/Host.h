@@ -1,0 +1,208 @@
+#pragma once
+// The state of the one host session. Internal to the host library; the
+// public face is mayahost::Session.
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <maya/MGlobal.h>
+#include <maya/MMessage.h>
+#include <maya/MSelectionList.h>
+#include <mayahost/Session.h>
+
+#include "internal/ObjectData.h"
+#include "mel/Value.h"
+
+class MPxCommand;
+class MSyntax;
+
+namespace mel {
+class Interpreter;
+}
+
+namespace mayahost {
+namespace detail {
+
+struct PlugRef {
+  NodePtr node;
+  const AttributeData* attr = nullptr;
+  std::vector<int> indices;
+  bool operator==(const PlugRef& o) const {
+    return node == o.node && attr == o.attr && indices == o.indices;
+  }
+};
+
+struct Connection {
+  PlugRef src;
+  PlugRef dst;
+};
+
+enum class CallbackKind { Scene, Timer, Node };
+
+// What a CallbackKind::Node callback listens to (its message field).
+enum NodeMessageKind {
+  kAttrChangedMsg = 1,
+  kAttrAddedRemovedMsg,
+  kNodeDirtyMsg,
+  kNodeDirtyPlugMsg,
+  kNameChangedMsg,
+  kPreRemovalMsg,
+  kNodeAddedMsg,
+  kNodeRemovedMsg,
+  kConnectionMsg,
+  kWorldMatrixMsg
+};
+
+struct CallbackRec {
+  MCallbackId id = 0;
+  CallbackKind kind = CallbackKind::Scene;
+  int message = 0;
+  void* function = nullptr;  // for finding the module that owns it
+  MMessage::MBasicFunction basic = nullptr;
+  MMessage::MElapsedTimeFunction timer = nullptr;
+  std::function<void()> generic;  // node messages and other shapes
+  void* clientData = nullptr;
+  float period = 0;
+  double nextDue = 0;
+  double lastCall = 0;
+  float lastElapsed = 0;
+  std::weak_ptr<NodeData> node;
+  std::string typeFilter;     // node added/removed: a type name, "dependNode" for all
+  std::vector<MObject> path;  // world matrix: the instance
+};
+
+struct CommandRec {
+  std::string plugin;
+  void* (*creator)() = nullptr;
+  MSyntax (*syntax)() = nullptr;
+};
+
+struct RendererRec {
+  std::string plugin;
+  void* (*creator)() = nullptr;
+  std::unique_ptr<MPxRenderer, void (*)(MPxRenderer*)> instance{nullptr, nullptr};
+};
+
+struct TranslatorRec {
+  std::string plugin;
+  void* (*creator)() = nullptr;
+  std::string pixmap;
+  std::string optionsScript;
+  std::string defaultOptions;
+  std::unique_ptr<MPxFileTranslator, void (*)(MPxFileTranslator*)> instance{nullptr, nullptr};
+};
+
+struct PluginRec {
+  std::string name;
+  std::string path;
+  void* handle = nullptr;
+  MObject object;  // PluginData
+  std::vector<std::string> commands;
+  std::vector<std::string> nodeTypes;
+  std::vector<std::string> renderers;
+  std::vector<std::string> translators;
+  PluginData* data() const { return static_cast<PluginData*>(object.data().get()); }
+};
+
+struct IdleItem {
+  std::string command;
+  bool display = false;
+};
+
+struct Host {
+  Host();
+  ~Host();
+
+  // Log (thread-safe).
+  mutable std::mutex logMutex;
+  std::vector<LogEntry> log;
+  std::function<void(const LogEntry&)> logListener;
+  void append(LogKind kind, const std::string& text);
+
+  // Idle queue (thread-safe).
+  mutable std::mutex idleMutex;
+  std::deque<IdleItem> idle;
+  std::atomic<int> idleFailures{0};  // idle commands that failed, for mayahost's exit code
+
+  // Callbacks, timers.
+  std::map<MCallbackId, CallbackRec> callbacks;
+  MCallbackId nextCallbackId = 1;
+  MCallbackId currentCallback = 0;
+  double simTime = 0;
+  MCallbackId addCallback(CallbackRec rec);
+  void fireScene(int message);
+
+  std::atomic<int> mode{MGlobal::kBatch};
+  std::atomic<bool> exited{false};
+  bool readingFile = false;
+  std::string sceneName;
+
+  std::unique_ptr<mel::Interpreter> interp;
+  // Runs MEL on the main thread; errors go to the log. display echoes the
+  // command and its result.
+  bool execute(const std::string& command, bool display, mel::Value* result);
+  MelResult runMel(const std::string& source, const std::string& sourceName);
+  mel::Interpreter& interpreter();
+
+  // The dependency graph.
+  std::vector<NodePtr> nodes;  // creation order
+  std::unordered_map<std::string, NodePtr> byName;
+  std::vector<Connection> connections;
+  std::map<std::string, TypePtr> types;
+  MSelectionList selection;
+  int creationCounter = 0;
+
+  // The result of the running plug-in command (MPxCommand::setResult).
+  mel::Value commandResult;
+
+  // Option variables, as MEL values.
+  std::map<std::string, mel::Value> optionVars;
+
+  // Plug-ins.
+  std::vector<std::unique_ptr<PluginRec>> plugins;
+  PluginRec* loading = nullptr;       // inside initializePlugin / uninitializePlugin
+  NodeTypeData* initializing = nullptr;  // inside a node type's initialize
+  std::map<std::string, CommandRec> commands;
+  std::map<std::string, RendererRec> renderers;
+  std::map<std::string, TranslatorRec> translators;
+  std::vector<std::string> leaks;
+  std::vector<std::string> extraPluginPath;
+  std::vector<std::string> scriptFolders;
+
+  // Dialogs and the progress window.
+  std::deque<std::string> dialogAnswers;
+  std::vector<DialogRecord> dialogs;
+  std::vector<ProgressState> progressHistory;
+  ProgressState progress;
+  int progressUpdates = 0;
+  int progressCancelAfter = -1;
+
+  // Workspace.
+  std::string workspaceRoot;
+  std::map<std::string, std::string> fileRules;
+
+  void resetScene();  // deletes every node, no messages
+  void createDefaultNodes();
+  void resetAll();    // Session::reset
+
+  // Timers and the idle queue.
+  int pumpTimersOnce();
+  int pumpTimersFor(double seconds);
+  int drainIdle();
+  void callTimer(MCallbackId id, float elapsed);
+};
+
+Host& host();
+
+// The file of the loaded module that holds this function ("" when none).
+std::string moduleOf(void* function);
+
+}  // namespace detail
+}  // namespace mayahost

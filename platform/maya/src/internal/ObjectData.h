@@ -1,0 +1,190 @@
+#pragma once
+// What MObject handles hold: nodes, attributes, data objects and plug-ins.
+// Internal to the host library.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <maya/MFn.h>
+#include <maya/MFnData.h>
+#include <maya/MFnNumericData.h>
+#include <maya/MObject.h>
+#include <maya/MTypeId.h>
+#include <maya/MUuid.h>
+
+class MPxNode;
+
+namespace mayahost {
+namespace detail {
+
+// Whether an object of kind `actual` answers hasFn(`query`).
+bool fnIsA(MFn::Type actual, MFn::Type query);
+const char* fnName(MFn::Type type);
+
+struct ObjectData : std::enable_shared_from_this<ObjectData> {
+  virtual ~ObjectData() = default;
+  virtual MFn::Type apiType() const = 0;
+  virtual bool hasFn(MFn::Type t) const { return fnIsA(apiType(), t); }
+};
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+enum class AttrKind { Numeric, Enum, Typed, Matrix, Message, Compound, Generic };
+
+struct AttributeData : ObjectData {
+  AttrKind kind = AttrKind::Numeric;
+  std::string name;
+  std::string shortName;
+  std::string niceName;
+  int numericType = MFnNumericData::kInvalid;  // numeric: the kind (k3Float for a compound numeric)
+  int dataType = MFnData::kInvalid;            // typed: the data kind
+  bool matrixIsFloat = false;                  // matrix attribute: float or double
+  bool usedAsColor = false;
+  bool usedAsFilename = false;
+
+  // Flags.
+  bool keyable = false;
+  bool storable = true;
+  bool readable = true;
+  bool writable = true;
+  bool hidden = false;
+  bool connectable = true;
+  bool channelBox = false;
+  bool internal = false;
+  bool cached = true;
+  bool array = false;
+  bool usesArrayDataBuilder = false;
+  bool indexMatters = true;
+  bool affectsAppearance = false;
+  bool affectsWorldSpace = false;
+  bool worldSpace = false;
+  bool renderSource = false;
+  int disconnectBehavior = 2;  // kNothing
+
+  // Values.
+  double defaultNum = 0;
+  std::string defaultString;
+  std::vector<double> defaultNums;  // typed matrix or array defaults
+  MObject defaultData;
+  bool hasMin = false, hasMax = false, hasSoftMin = false, hasSoftMax = false;
+  double minValue = 0, maxValue = 0, softMinValue = 0, softMaxValue = 0;
+  std::vector<std::pair<std::string, short>> enumFields;
+
+  std::vector<std::shared_ptr<AttributeData>> children;
+  AttributeData* parent = nullptr;
+  bool added = false;  // belongs to a node type or a node
+
+  MFn::Type apiType() const override;
+  bool isLeaf() const { return children.empty(); }
+  // Number of array attributes from the root down to this one, itself included.
+  int arrayDepth() const;
+  bool matches(const std::string& n) const { return n == name || n == shortName; }
+  // The root of this attribute's tree.
+  const AttributeData* root() const;
+};
+using AttrPtr = std::shared_ptr<AttributeData>;
+
+AttrPtr attrOf(const MObject& object);
+
+// ---------------------------------------------------------------------------
+// Data objects (MFnStringData::create and the like).
+
+struct DataObject : ObjectData {
+  MFn::Type kind = MFn::kData;
+  int numericType = MFnNumericData::kInvalid;
+  std::string str;
+  std::vector<std::string> strs;
+  std::vector<double> nums;  // matrices (16), arrays, numeric compounds
+  std::vector<int> ints;         // component indices
+  std::vector<MObject> objects;  // a component list's components
+  std::vector<int> counts;       // a mesh's vertices per polygon (its points are in nums)
+  std::vector<int> connects;     // a mesh's polygon vertex lists
+  std::shared_ptr<void> payload;  // geometry kept by other parts of the host
+  MFn::Type apiType() const override { return kind; }
+};
+
+// ---------------------------------------------------------------------------
+// Node types and nodes
+
+typedef void* (*CreatorFn)();
+typedef int (*InitializeFn)();  // returns an MStatus code
+
+struct NodeTypeData {
+  std::string name;
+  MTypeId id;
+  int pxType = 0;  // MPxNode::Type for plug-in types
+  MFn::Type apiType = MFn::kDependencyNode;
+  void* (*creator)() = nullptr;
+  std::vector<AttrPtr> attrs;  // static attributes, inherited ones first
+  std::multimap<const AttributeData*, const AttributeData*> affects;  // input -> output
+  std::string classification;
+  std::string plugin;  // the registering plug-in's name, "" when built in
+  bool isDag = false;
+  bool isShape = false;
+  bool abstractType = false;
+  std::string parentType;
+};
+using TypePtr = std::shared_ptr<NodeTypeData>;
+
+// A stored plug value: whichever of the fields the attribute's kind uses.
+struct Datum {
+  double num = 0;
+  std::string str;
+  std::vector<std::string> strs;
+  std::vector<double> nums;
+  MObject obj;
+};
+
+using PlugKey = std::pair<const AttributeData*, std::vector<int>>;
+
+struct NodeData : ObjectData {
+  std::string name;
+  TypePtr type;
+  MUuid uuid;
+  bool alive = true;
+  bool locked = false;
+  std::vector<AttrPtr> extraAttrs;  // kept from a type that went away (unknown nodes)
+  std::vector<AttrPtr> dynamicAttrs;
+  std::map<PlugKey, Datum> values;
+  std::set<PlugKey> lockedPlugs;
+  MPxNode* user = nullptr;  // the plug-in's own object
+  std::string formerType;   // what an unknown node was
+  int creationIndex = 0;
+
+  // DAG.
+  std::vector<std::weak_ptr<NodeData>> parents;
+  std::vector<std::shared_ptr<NodeData>> children;
+
+  ~NodeData() override;
+  MFn::Type apiType() const override { return type ? type->apiType : MFn::kInvalid; }
+
+  // Every attribute of the node, static then dynamic, roots and children.
+  std::vector<AttrPtr> allAttributes() const;
+  // Root attributes in order.
+  std::vector<AttrPtr> rootAttributes() const;
+  AttrPtr findAttribute(const std::string& name) const;
+  bool ownsAttribute(const AttributeData* a) const;
+};
+using NodePtr = std::shared_ptr<NodeData>;
+
+NodePtr nodeOf(const MObject& object);  // null when not a node
+
+// ---------------------------------------------------------------------------
+// Plug-ins
+
+struct PluginData : ObjectData {
+  std::string name;
+  std::string path;
+  std::string vendor;
+  std::string version;
+  std::string apiVersion;
+  MFn::Type apiType() const override { return MFn::kPlugin; }
+};
+
+}  // namespace detail
+}  // namespace mayahost

@@ -1,0 +1,8 @@
+"""Script package of the Tolvane Pelorin render plug-in.
+
+Modules:
+    marloxUpdate  the update check run at every load of the plug-in
+"""
+
+PLUGIN_NAME = "Tolvane Pelorin"
+PLUGIN_VERSION = "2.2.4.0"

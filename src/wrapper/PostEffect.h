@@ -1,0 +1,26 @@
+#pragma once
+// The renderer post-effect handle. The render settings create, attach, set
+// parameters on and detach their post effects.
+
+#include <memory>
+
+#include "wrapper/Object.h"
+
+namespace mxo {
+
+struct PostEffectData : ObjectData {
+  const char* getTypeName() const override { return "PostEffect"; }
+};
+
+class PostEffect : public Object {
+ public:
+  using Data = PostEffectData;
+  explicit PostEffect(std::shared_ptr<PostEffectData> record = nullptr);
+  // A new effect of the type; a failure is reported and leaves it empty.
+  PostEffect(const Context& context, unsigned type);
+
+  PostEffectData* data() const { return static_cast<PostEffectData*>(d_.get()); }
+  void reset() { d_ = std::make_shared<PostEffectData>(); }
+};
+
+}  // namespace mxo

@@ -1,0 +1,126 @@
+// Records, sharing, keep-alive sets and the order of release.
+
+#include <string>
+#include <vector>
+
+#include "WrapperTestSupport.h"
+#include "wrapper/Camera.h"
+#include "wrapper/MarloxError.h"
+#include "wrapper/MaterialSystem.h"
+#include "wrapper/Node.h"
+#include "wrapper/Scene.h"
+#include "wrapper/Shader.h"
+#include "wrapper/Value.h"
+
+namespace {
+
+std::vector<void*> deletedHandles() {
+  std::vector<void*> out;
+  for (const auto& d : qeltest::deletionLog()) {
+    EXPECT_FALSE(d.withOwner) << d.kind << " was deleted with its owner";
+    out.push_back(d.handle);
+  }
+  return out;
+}
+
+std::size_t indexOf(const std::vector<void*>& list, void* h) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] == h) return i;
+  return list.size();
+}
+
+}  // namespace
+
+TEST_F(WrapperTest, ReleaseGoesChildrenFirstAndTheContextLast) {
+  void* rawContext = context.getHandle();
+  void *rawScene, *rawA, *rawB, *rawCamera, *rawNode, *rawSystem;
+  {
+    mxo::Scene scene = context.createScene();
+    mxo::Shape a = newMesh(), b = newMesh();
+    mxo::Camera camera = context.createCamera();
+    mxo::MaterialSystem ms(context, nullptr, true);
+    mxo::Shader shader = mxo::Shader::createPlain(ms, QEL_MATERIAL_NODE_DIFFUSE);
+    b.setShader(shader);
+    scene.attachShape(a);
+    scene.attachShape(b);
+    scene.setCamera(camera);
+    rawScene = scene.getHandle();
+    rawA = a.getHandle();
+    rawB = b.getHandle();
+    rawCamera = camera.getHandle();
+    rawNode = shader.getHandle();
+    rawSystem = ms.getHandle();
+  }
+  // Everything made through the context is gone; the context itself is held.
+  EXPECT_EQ(qeltest::liveCount(), 1u);
+  context.reset();
+
+  std::vector<void*> order = deletedHandles();
+  ASSERT_EQ(order.size(), 8u);  // with the material system's support context
+  for (void* child : {rawA, rawB, rawCamera}) EXPECT_LT(indexOf(order, child), indexOf(order, rawScene));
+  EXPECT_LT(indexOf(order, rawNode), indexOf(order, rawB));       // the shader the shape kept alive, first
+  EXPECT_LT(indexOf(order, rawNode), indexOf(order, rawSystem));  // the node before its material system
+  EXPECT_EQ(order.back(), rawContext);
+  EXPECT_EQ(qeltest::liveCount(), 0u);
+  EXPECT_TRUE(errorLines().empty());
+}
+
+TEST_F(WrapperTest, KeepAliveAndSharedRecords) {
+  mxo::MaterialSystem ms(context, nullptr, true);
+  mxo::ValueNode inner(ms, QEL_MATERIAL_NODE_CHECKER_TEXTURE);
+  void* rawInner = inner.getHandle();
+  mxo::ValueNode outer(ms, QEL_MATERIAL_NODE_PASSTHROUGH);
+  ASSERT_TRUE(outer.setColor(mxo::Value(inner)));
+  inner = mxo::ValueNode();
+  EXPECT_TRUE(qeltest::isLive(rawInner));  // kept alive by the outer node only
+  outer = mxo::ValueNode();
+  EXPECT_FALSE(qeltest::isLive(rawInner));
+
+  mxo::Camera camera = context.createCamera();
+  void* rawCamera = camera.getHandle();
+  mxo::Camera copy = camera;
+  EXPECT_EQ(copy, camera);
+  camera = mxo::Camera();
+  EXPECT_TRUE(qeltest::isLive(rawCamera));
+  copy.reset();
+  EXPECT_FALSE(copy.isValid());
+  EXPECT_FALSE(qeltest::isLive(rawCamera));
+
+  // Not owned: released without deleting the SDK object.
+  void* raw = nullptr;
+  ASSERT_EQ(qelContextCreateMaterialSystem(context.getHandle(), 0, &raw), QEL_SUCCESS);
+  { mxo::MaterialSystem bound(context, raw, false); }
+  EXPECT_TRUE(qeltest::isLive(raw));
+}
+
+TEST_F(WrapperTest, KindTestingConversions) {
+  mxo::Shape shape = newMesh();
+  mxo::Shader fromShape(shape);
+  EXPECT_FALSE(fromShape.isValid());
+  EXPECT_NE(fromShape.record(), shape.record());
+
+  mxo::MaterialSystem ms(context, nullptr, true);
+  mxo::Shader shader = mxo::Shader::createPlain(ms, QEL_MATERIAL_NODE_DIFFUSE);
+  mxo::Object base = shader;
+  EXPECT_EQ(mxo::Shader(base), shader);
+  EXPECT_EQ(mxo::Shader(base).data()->materialType, QEL_MATERIAL_NODE_DIFFUSE);
+  EXPECT_EQ(mxo::MaterialSystem(mxo::Object(ms)), ms);
+  EXPECT_FALSE(mxo::MaterialSystem(base).isValid());
+  EXPECT_STREQ(shader.getTypeName(), "Shader");
+  EXPECT_EQ(shader.getContext(), context);
+  EXPECT_FALSE(context.getContext().isValid());
+  EXPECT_EQ(context.getContext().record(), nullptr);
+}
+
+TEST_F(WrapperTest, ReleaseReportsFailuresAndNeverThrows) {
+  mxo::Camera camera = context.createCamera();
+  qeltest::injectStatus("qelObjectDelete", QEL_ERROR_OUT_OF_SYSTEM_MEMORY);
+  EXPECT_NO_THROW(camera = mxo::Camera());
+  EXPECT_EQ(errorLines(), std::vector<std::string>{"Tolvane Pelorin (critical): Out of system memory"});
+  EXPECT_EQ(runIdle().size(), 1u);  // critical: a dialog
+
+  qeltest::injectStatus("qelObjectDelete", QEL_ERROR_INVALID_OBJECT);
+  mxo::Shape shape = newMesh();
+  EXPECT_NO_THROW(shape.reset());
+  EXPECT_EQ(errorLines().back(), "Tolvane Pelorin: Invalid object");
+}
