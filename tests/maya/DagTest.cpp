@@ -184,4 +184,17 @@ TEST_F(DagTest, MeshesAndFaceComponents) {
   ASSERT_EQ(ids.length(), 1u);
   EXPECT_EQ(ids[0], 1);
   EXPECT_EQ(faces.componentType(), MFn::kMeshPolygonComponent);
+
+  // A second face group leaves the first one in place; moving a face takes
+  // it out of its old group's component list.
+  mel("sets -renderable true -empty -name otherSG; sets -e -forceElement otherSG " + shape + ".f[0]");
+  EXPECT_EQ(groups.numElements(), 2u);
+  EXPECT_EQ(mel("sets -q faceSG").asStringArray(), (std::vector<std::string>{shape + ".f[1]"}));
+  EXPECT_EQ(mel("sets -q otherSG").asStringArray(), (std::vector<std::string>{shape + ".f[0]"}));
+  mel("sets -e -forceElement otherSG " + shape + ".f[1]");
+  EXPECT_TRUE(mel("sets -q faceSG").asStringArray().empty());
+  // A whole-object assignment ends every face membership.
+  mel("sets -e -forceElement faceSG " + shape);
+  EXPECT_TRUE(mel("sets -q otherSG").asStringArray().empty());
+  EXPECT_EQ(mel("sets -q faceSG").asStringArray(), (std::vector<std::string>{shape}));
 }

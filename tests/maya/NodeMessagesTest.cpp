@@ -1,8 +1,15 @@
 // Node, graph and DAG messages fire on the edits that cause them.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <maya/MAnimControl.h>
+#include <maya/MCommonSystemUtils.h>
 #include <maya/MDGMessage.h>
+#include <maya/MFileIO.h>
 #include <maya/MDagMessage.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
@@ -37,6 +44,9 @@ void onAttr(MNodeMessage::AttributeMessage msg, MPlug& plug, MPlug& other, void*
 
 void onDirty(MObject& node, void*) { events.push_back("dirty " + std::string(MFnDependencyNode(node).name().asChar())); }
 void onAdded(MObject& node, void*) { events.push_back("added " + std::string(MFnDependencyNode(node).name().asChar())); }
+void onAddedReading(MObject& node, void*) {
+  events.push_back(std::string(MFnDependencyNode(node).name().asChar()) + (MFileIO::isReadingFile() ? " read" : " made"));
+}
 void onRemoved(MObject& node, void*) { events.push_back("removed " + std::string(MFnDependencyNode(node).name().asChar())); }
 void onRenamed(MObject& node, const MString& old, void*) {
   events.push_back("renamed " + std::string(old.asChar()) + " " + MFnDependencyNode(node).name().asChar());
@@ -107,4 +117,28 @@ TEST_F(NodeMessagesTest, WorldMatrixOfAnInstance) {
   events.clear();
   mel("parent mid other");
   EXPECT_EQ(events, (std::vector<std::string>{"matrix mid all"}));
+}
+
+TEST_F(NodeMessagesTest, NodesKnowWhetherTheyComeFromAFile) {
+  events.clear();
+  std::string dir = testing::TempDir() + "mayahost_file_" + std::to_string(::getpid()) + "/a/b";
+  ASSERT_TRUE(MCommonSystemUtils::makeDirectory(MString(dir)));
+  EXPECT_TRUE(MCommonSystemUtils::makeDirectory(MString(dir)));  // already there
+  std::string scene = dir + "/s.ma";
+  FILE* f = std::fopen(scene.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("createNode network -n fromFile;\n", f);
+  std::fclose(f);
+  MDGMessage::addNodeAddedCallback(onAddedReading, "network");
+  mel("createNode network -n byHand");
+  ASSERT_TRUE(MFileIO::open(MString(scene)));
+  EXPECT_EQ(events, (std::vector<std::string>{"byHand made", "fromFile read"}));
+  EXPECT_FALSE(MFileIO::isReadingFile());
+  EXPECT_EQ(MFileIO::currentFile(), MString(scene));
+
+  MAnimControl::setCurrentTime(MTime(2.0, MTime::kSeconds));
+  EXPECT_DOUBLE_EQ(MAnimControl::currentTime().as(MTime::kFilm), 48.0);
+  EXPECT_EQ(mel("currentTime -q").asFloat(), 48.0);
+  EXPECT_TRUE(MTime(12, MTime::kFilm) == MTime(0.5, MTime::kSeconds));
+  std::filesystem::remove_all(testing::TempDir() + "mayahost_file_" + std::to_string(::getpid()));
 }

@@ -198,17 +198,46 @@ void forceElement(Host& h, const NodePtr& set, const std::vector<Member>& member
     int inst = instanceOf(m);
     PlugRef iog;
     parsePlug(h, m.shape->name + ".instObjGroups[" + std::to_string(inst) + "]", iog, nullptr);
-    // A shape belongs to one shading engine: its earlier memberships go.
+    // A shape (or a face) belongs to one shading engine. A whole-object
+    // assignment drops every earlier membership of the instance; a face
+    // assignment drops the whole-object membership and takes its faces out
+    // of the other groups' component lists, leaving those groups (and their
+    // other faces) where they are.
     if (exclusive) {
+      std::vector<PlugRef> otherGroups;
       h.connections.erase(
           std::remove_if(h.connections.begin(), h.connections.end(),
                          [&](const Connection& c) {
                            if (c.src.node != m.shape || !nodeIsA(c.dst.node, "shadingEngine")) return false;
                            if (c.src.indices.empty() || c.src.indices[0] != inst) return false;
-                           if (!m.component.empty()) return c.src.attr->name == "objectGroups" || c.src.attr == iog.attr;
-                           return true;
+                           if (m.component.empty()) return true;
+                           if (c.src.attr == iog.attr) return true;
+                           if (c.src.attr->name == "objectGroups") otherGroups.push_back(c.src);
+                           return false;
                          }),
           h.connections.end());
+      const bool allFaces = !m.indices.empty() && m.indices[0] == -1;
+      for (const PlugRef& group : otherGroups) {
+        Datum d = readDatum(h, childPlug(group, 0));
+        auto* list = d.obj.data() ? static_cast<DataObject*>(d.obj.data().get()) : nullptr;
+        if (!list) continue;
+        for (MObject& compObj : list->objects) {
+          auto* comp = compObj.data() ? static_cast<DataObject*>(compObj.data().get()) : nullptr;
+          if (!comp || comp->str != m.component) continue;
+          comp->ints.erase(std::remove_if(comp->ints.begin(), comp->ints.end(),
+                                          [&](int i) {
+                                            return allFaces || std::find(m.indices.begin(), m.indices.end(), i) !=
+                                                                   m.indices.end();
+                                          }),
+                           comp->ints.end());
+        }
+        list->objects.erase(std::remove_if(list->objects.begin(), list->objects.end(),
+                                           [](const MObject& o) {
+                                             auto* comp = o.data() ? static_cast<DataObject*>(o.data().get()) : nullptr;
+                                             return comp && comp->ints.empty();
+                                           }),
+                            list->objects.end());
+      }
     }
     PlugRef dst = elementPlug(dsm, nextFree(h, dsm));
     if (m.component.empty()) {
@@ -272,13 +301,10 @@ mel::Value sets(Host& h, Args& a) {
         PlugRef gcl = childPlug(c.src, 0);
         Datum d = readDatum(h, gcl);
         auto* list = d.obj.data() ? static_cast<DataObject*>(d.obj.data().get()) : nullptr;
-        if (list && !list->objects.empty()) {
-          auto* data = static_cast<DataObject*>(list->objects[0].data().get());
-          if (!data->ints.empty()) {
-            int lo = data->ints.front(), hi = data->ints.back();
-            name += "." + data->str + "[" + std::to_string(lo) + (hi != lo ? ":" + std::to_string(hi) : "") + "]";
-          }
-        }
+        auto* data = list && !list->objects.empty() ? static_cast<DataObject*>(list->objects[0].data().get()) : nullptr;
+        if (!data || data->ints.empty()) continue;  // a group whose faces all went elsewhere
+        int lo = data->ints.front(), hi = data->ints.back();
+        name += "." + data->str + "[" + std::to_string(lo) + (hi != lo ? ":" + std::to_string(hi) : "") + "]";
       }
       out.push_back(name);
     }

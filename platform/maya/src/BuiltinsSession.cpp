@@ -391,6 +391,11 @@ void registerSessionCommands(Host& h) {
     h.idle.push_back({a.positional[0].asString(), false});
     return mel::Value();
   });
+  addBuiltin(h, "currentTime", {{"q", "query", 0}, {"e", "edit", 0}, {"u", "update", 1}}, [&h](Args& a) {
+    if (a.has("query") || a.positional.empty()) return mel::Value::fromFloat(h.currentFrame);
+    h.currentFrame = a.positional[0].asFloat();
+    return mel::Value::fromFloat(h.currentFrame);
+  });
   addBuiltin(h, "about",
              {{"b", "batch", 0}, {"v", "version", 0}, {"api", "apiVersion", 0}, {"os", "operatingSystem", 0},
               {"lnx", "linux", 0}, {"win", "windows", 0}, {"mac", "macOS", 0}, {"x64", "is64", 0}},

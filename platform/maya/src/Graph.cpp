@@ -471,6 +471,8 @@ void newScene(Host& h) {
   h.resetScene();
   h.createDefaultNodes();
   h.sceneName.clear();
+  h.currentFrame = h.minFrame = 1;
+  h.maxFrame = 120;
   h.fireScene(MSceneMessage::kAfterNew);
 }
 
@@ -487,9 +489,11 @@ bool openScene(Host& h, const std::string& path, std::string* error) {
   h.createDefaultNodes();
   h.sceneName = path;
   h.readingFile = true;
+  h.openingFile = true;
   h.fireScene(MSceneMessage::kBeforeFileRead);
   MelResult r = h.runMel(ss.str(), path);
   h.readingFile = false;
+  h.openingFile = false;
   h.fireScene(MSceneMessage::kAfterFileRead);
   h.fireScene(MSceneMessage::kAfterOpen);
   if (!r.ok) {

@@ -243,6 +243,9 @@ void Host::resetAll() {
   mode = MGlobal::kBatch;
   exited = false;
   readingFile = false;
+  openingFile = false;
+  currentFrame = minFrame = 1;
+  maxFrame = 120;
   sceneName.clear();
 #ifdef MAYAHOST_HAVE_MEL
   interp->resetState();

@@ -83,6 +83,8 @@ class OPENMAYA_EXPORT MGlobal {
   static MStatus clearSelectionList();
   static MStatus select(const MObject& node, ListAdjustment adjust = kAddToList);
 
+  static MStatus deleteNode(MObject& node);
+
   static bool isUndoing() { return false; }
   static bool isRedoing() { return false; }
 };

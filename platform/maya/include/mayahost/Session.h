@@ -141,7 +141,8 @@ class OPENMAYA_EXPORT Session {
   std::string logText() const;
   bool logContains(const std::string& text) const;
   void clearLog();
-  // Called for each new entry as it is written (mayahost prints them).
+  // Called for each new entry as it is written (mayahost prints them), on the
+  // writing thread and under the log's lock: it must not write to the log.
   void setLogListener(std::function<void(const LogEntry&)> listener);
 
   // Dialogs: answers given in order to the next confirmDialogs; without one

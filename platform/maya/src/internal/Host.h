@@ -142,6 +142,11 @@ struct Host {
   std::atomic<int> mode{MGlobal::kBatch};
   std::atomic<bool> exited{false};
   bool readingFile = false;
+  bool openingFile = false;
+  // Scene time, in frames of 24 a second.
+  double currentFrame = 1;
+  double minFrame = 1;
+  double maxFrame = 120;
   std::string sceneName;
 
   std::unique_ptr<mel::Interpreter> interp;
