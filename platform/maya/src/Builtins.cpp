@@ -1,5 +1,6 @@
 // The built-in commands' registration and their flag reading.
 #include "internal/Builtins.h"
+#include "internal/Ui.h"
 
 namespace mayahost {
 namespace detail {
@@ -112,6 +113,7 @@ void registerBuiltinCommands(Host& h) {
   registerSceneCommands(h);
   registerDagCommands(h);
   registerSessionCommands(h);
+  registerUiCommands(h);
 }
 
 }  // namespace detail

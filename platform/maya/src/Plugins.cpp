@@ -13,6 +13,7 @@
 #include <maya/MPxRenderer.h>
 
 #include "internal/Graph.h"
+#include "internal/Ui.h"
 #include "mel/Interpreter.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,7 @@ void removeLeftovers(Host& h, PluginRec& rec, const void* base, bool listAsLeaks
     leak("file translator " + name);
     h.translators.erase(name);
   }
+  removeUiLeftovers(h, rec.name, leak);
   rec.commands.clear();
   rec.nodeTypes.clear();
   rec.renderers.clear();
@@ -178,6 +180,13 @@ bool loadPlugin(Host& h, const std::string& pathOrName, std::string* error) {
   PluginRec* r = rec.get();
   h.plugins.push_back(std::move(rec));
 
+  // <root>/plug-ins/<name>.so: <root>/scripts joins the script path before
+  // initializePlugin runs, as the module description has it, so that the
+  // plug-in's own scripts are found during its initialisation.
+  fs::path dir = fs::path(path).parent_path();
+  if (dir.filename() == "plug-ins" && fs::is_directory(dir.parent_path() / "scripts", ec))
+    addScriptFolder(h, (dir.parent_path() / "scripts").string());
+
   PluginRec* saved = h.loading;
   h.loading = r;
   MStatus status;
@@ -194,10 +203,6 @@ bool loadPlugin(Host& h, const std::string& pathOrName, std::string* error) {
     dlclose(handle);
     return fail("initializePlugin function failed (" + name + ")");
   }
-  // <root>/plug-ins/<name>.so: <root>/scripts joins the script path.
-  fs::path dir = fs::path(path).parent_path();
-  if (dir.filename() == "plug-ins" && fs::is_directory(dir.parent_path() / "scripts", ec))
-    addScriptFolder(h, (dir.parent_path() / "scripts").string());
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "internal/Graph.h"
 #include "internal/Host.h"
 #include "internal/Plugins.h"
+#include "internal/Ui.h"
 
 namespace mayahost {
 
@@ -33,7 +34,10 @@ Session& Session::current() {
   return *s;
 }
 
-void Session::reset() { host().resetAll(); }
+void Session::reset() {
+  host().resetAll();
+  detail::resetUi();
+}
 
 mel::Interpreter& Session::interpreter() { return host().interpreter(); }
 

@@ -2,6 +2,8 @@
 
 Modules:
     marloxUpdate  the update check run at every load of the plug-in
+    marloxUtils   the shader-cache environment, set at every load
+    marloxMenu    the plug-in's menu in the main window
 """
 
 PLUGIN_NAME = "Tolvane Pelorin"

@@ -1,0 +1,30 @@
+#pragma once
+// A 3D view: the drawing area of one model panel. The host's views are its
+// model panels, in the order they were made; each may name a Viewport 2.0
+// render override that draws it ("" for the host's own drawing).
+
+#include <string>
+
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+#include <maya/MTypes.h>
+
+class OPENMAYA_EXPORT M3dView {
+ public:
+  M3dView() = default;
+
+  static unsigned int numberOf3dViews();
+  // The view of the index-th model panel; kInvalidParameter when there is none.
+  static MStatus get3dView(unsigned int index, M3dView& view);
+  static MStatus getM3dViewFromModelPanel(const MString& modelPanelName, M3dView& view);
+  // The view of the first model panel (kFailure when there is none).
+  static M3dView active3dView(MStatus* status = nullptr);
+
+  // The render override drawing the view; "" when the host draws it itself.
+  // kFailure for a view that belongs to no panel (any more).
+  MString renderOverrideName(MStatus* status = nullptr) const;
+  MStatus setRenderOverrideName(const MString& name);
+
+ private:
+  std::string panel_;
+};

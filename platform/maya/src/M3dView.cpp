@@ -1,0 +1,51 @@
+#include <maya/M3dView.h>
+
+#include "internal/Ui.h"
+
+using namespace mayahost::detail;
+
+namespace {
+
+PanelRec* panelNamed(const std::string& name) {
+  if (name.empty()) return nullptr;
+  for (auto& p : ui().panels)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
+unsigned int M3dView::numberOf3dViews() { return static_cast<unsigned int>(ui().panels.size()); }
+
+MStatus M3dView::get3dView(unsigned int index, M3dView& view) {
+  const auto& panels = ui().panels;
+  if (index >= panels.size()) return MS::kInvalidParameter;
+  view.panel_ = panels[index].name;
+  return MS::kSuccess;
+}
+
+MStatus M3dView::getM3dViewFromModelPanel(const MString& modelPanelName, M3dView& view) {
+  if (!panelNamed(modelPanelName.str())) return MS::kInvalidParameter;
+  view.panel_ = modelPanelName.str();
+  return MS::kSuccess;
+}
+
+M3dView M3dView::active3dView(MStatus* status) {
+  M3dView view;
+  MStatus s = get3dView(0, view);
+  if (status) *status = s ? MStatus(MS::kSuccess) : MStatus(MS::kFailure);
+  return view;
+}
+
+MString M3dView::renderOverrideName(MStatus* status) const {
+  PanelRec* p = panelNamed(panel_);
+  if (status) *status = p ? MS::kSuccess : MS::kFailure;
+  return p ? MString(p->renderOverride) : MString();
+}
+
+MStatus M3dView::setRenderOverrideName(const MString& name) {
+  PanelRec* p = panelNamed(panel_);
+  if (!p) return MS::kFailure;
+  p->renderOverride = name.str();
+  return MS::kSuccess;
+}

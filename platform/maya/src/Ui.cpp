@@ -1,0 +1,139 @@
+// The host's user-interface state and its registries (mayahost/Ui.h).
+#include "internal/Ui.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+#include "internal/Plugins.h"
+
+namespace mayahost {
+namespace detail {
+
+UiState& ui() {
+  // Never destroyed, like the host: plug-ins may still deregister at exit.
+  static UiState* state = new UiState();
+  return *state;
+}
+
+void resetUi() { ui() = UiState(); }
+
+std::string registeringPlugin(Host& h, const void* address) {
+  if (h.loading) return h.loading->name;
+  Dl_info info;
+  if (!address || !dladdr(address, &info) || !info.dli_fname) return std::string();
+  const std::string file = info.dli_fname;
+  for (const auto& p : h.plugins)
+    if (p->path == file) return p->name;
+  return std::string();
+}
+
+void removeUiLeftovers(Host&, const std::string& plugin, const std::function<void(const std::string&)>& leak) {
+  UiState& s = ui();
+  for (auto it = s.swatches.begin(); it != s.swatches.end();) {
+    if (it->plugin != plugin) {
+      ++it;
+      continue;
+    }
+    leak("swatch renderer " + it->name);
+    it = s.swatches.erase(it);
+  }
+  for (auto it = s.drawOverrides.begin(); it != s.drawOverrides.end();) {
+    if (it->entry.plugin != plugin) {
+      ++it;
+      continue;
+    }
+    leak("draw override " + it->entry.classification + " " + it->entry.registrant);
+    it = s.drawOverrides.erase(it);
+  }
+  for (auto it = s.renderOverrides.begin(); it != s.renderOverrides.end();) {
+    if (it->plugin != plugin) {
+      ++it;
+      continue;
+    }
+    leak("render override " + it->name);
+    it = s.renderOverrides.erase(it);
+  }
+}
+
+}  // namespace detail
+
+using detail::ui;
+
+void addModelPanel(const std::string& name) {
+  auto& panels = ui().panels;
+  for (const auto& p : panels)
+    if (p.name == name) return;
+  panels.push_back({name, std::string()});
+}
+
+void removeModelPanel(const std::string& name) {
+  auto& panels = ui().panels;
+  panels.erase(std::remove_if(panels.begin(), panels.end(), [&](const detail::PanelRec& p) { return p.name == name; }),
+               panels.end());
+}
+
+std::vector<std::string> modelPanels() {
+  std::vector<std::string> out;
+  for (const auto& p : ui().panels) out.push_back(p.name);
+  return out;
+}
+
+std::string panelRenderOverride(const std::string& panel) {
+  for (const auto& p : ui().panels)
+    if (p.name == panel) return p.renderOverride;
+  return std::string();
+}
+
+bool setPanelRenderOverride(const std::string& panel, const std::string& overrideName) {
+  for (auto& p : ui().panels) {
+    if (p.name != panel) continue;
+    p.renderOverride = overrideName;
+    return true;
+  }
+  return false;
+}
+
+std::vector<UiElement> uiElements() { return ui().elements; }
+
+bool uiElementExists(const std::string& name) {
+  for (const auto& e : ui().elements)
+    if (e.name == name) return true;
+  return false;
+}
+
+std::vector<UiElement> menuItems(const std::string& menu) {
+  std::vector<UiElement> out;
+  for (const auto& e : ui().elements)
+    if (e.kind == "menuItem" && e.parent == menu) out.push_back(e);
+  return out;
+}
+
+std::vector<std::string> swatchRenderers() {
+  std::vector<std::string> out;
+  for (const auto& s : ui().swatches) out.push_back(s.name);
+  return out;
+}
+
+std::vector<DrawOverrideEntry> drawOverrides() {
+  std::vector<DrawOverrideEntry> out;
+  for (const auto& d : ui().drawOverrides) out.push_back(d.entry);
+  return out;
+}
+
+std::vector<std::string> renderOverrides() {
+  std::vector<std::string> out;
+  for (const auto& r : ui().renderOverrides) out.push_back(r.name);
+  return out;
+}
+
+std::vector<std::string> shaderPaths() { return ui().shaderPaths; }
+
+std::vector<RenderGlobalsRenderer> renderGlobalsRenderers() { return ui().renderers; }
+
+std::vector<MelHookCallback> hookCallbacks(const std::string& hook) {
+  auto it = ui().hooks.find(hook);
+  return it == ui().hooks.end() ? std::vector<MelHookCallback>() : it->second;
+}
+
+}  // namespace mayahost

@@ -1,0 +1,3 @@
+#include "shell/MayaExiting.h"
+
+std::atomic<bool> mayaExiting{false};
