@@ -6,6 +6,7 @@
 #include <maya/MStatus.h>
 
 #include "interchange/MarloxAxfDLLExists.h"
+#include "lights/MarloxLocationCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -39,6 +40,7 @@ const std::vector<NodeTypeRegistration> kNodeTypes = {
 // marloxExport, marloxImport, marloxLocation, marloxConvertVRay,
 // QELXMLExport, QELAxfDLLDoesNotExist, QELXMLImport, QELImageComparing.
 const std::vector<CommandRegistration> kCommands = {
+    {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},
 };
