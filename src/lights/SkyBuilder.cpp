@@ -198,6 +198,13 @@ void SkyBuilder::buildImage(const mxo::Context& context, mxo::Image& image) {
   image = mxo::Image(context, format, desc, pixels_.data());
 }
 
+void SkyBuilder::buildSwatchImage(MImage& image) {
+  std::vector<unsigned char> bytes;
+  buildSwatchBytes(bytes);
+  if (bytes.empty()) return;
+  image.setPixels(bytes.data(), width_, height_);
+}
+
 void SkyBuilder::buildSwatchBytes(std::vector<unsigned char>& bytes) {
   computePixels();
   bytes.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);

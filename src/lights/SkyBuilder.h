@@ -13,6 +13,7 @@
 
 #include <maya/MColor.h>
 #include <maya/MFloatVector.h>
+#include <maya/MImage.h>
 #include <maya/MObject.h>
 
 #include "lights/SkyAttributes.h"
@@ -83,6 +84,8 @@ class SkyBuilder {
   // The swatch: blue, green, red, alpha bytes a pixel, scaled by the
   // intensity and shifted by the sun's azimuth.
   void buildSwatchBytes(std::vector<unsigned char>& bytes);
+  // The swatch handed to the host as an 8-bit image of the builder's size.
+  void buildSwatchImage(MImage& image);
 
  private:
   SkyAttributes attributes_;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <maya/MImage.h>
+
 #include <TolvanePelorin/qel.h>
 #include <TolvanePelorin/qel_testing.h>
 
@@ -427,9 +429,17 @@ TEST_F(SkyImageTest, SwatchTurnsWithTheSunAndSaturates) {
     setFloat(node, "intensity", intensity);
     SkyBuilder b(node, 16, 8);
     b.refresh();
-    std::vector<unsigned char> bytes;
-    b.buildSwatchBytes(bytes);
-    EXPECT_EQ(bytes.size(), 16u * 8u * 4u);
+    MImage image;
+    b.buildSwatchImage(image);
+    unsigned w = 0, h = 0;
+    EXPECT_TRUE(image.getSize(w, h));
+    EXPECT_EQ(w, 16u);
+    EXPECT_EQ(h, 8u);
+    EXPECT_EQ(image.pixelType(), MImage::kByte);
+    std::vector<unsigned char> bytes(image.pixels(), image.pixels() + 16 * 8 * 4);
+    std::vector<unsigned char> direct;
+    b.buildSwatchBytes(direct);
+    EXPECT_EQ(bytes, direct);
     return bytes;
   };
   // Azimuth 180 is sun azimuth 0: no shift. 270 is a quarter turn.
