@@ -8,7 +8,7 @@
 #include <omp.h>
 
 #include "lights/HosekSky.h"
-#include "lights/SkySpectrum.h"
+#include "lights/SkyBands.h"
 #include "lights/SolarPosition.h"
 
 namespace {

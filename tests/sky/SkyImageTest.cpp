@@ -17,7 +17,7 @@
 #include "SkyTestSupport.h"
 #include "lights/HosekSky.h"
 #include "lights/SkyBuilder.h"
-#include "lights/SkySpectrum.h"
+#include "lights/SkyBands.h"
 #include "wrapper/Context.h"
 #include "wrapper/Image.h"
 #include "wrapper/MarloxError.h"

@@ -1,4 +1,4 @@
-#include "lights/SkySpectrum.h"
+#include "lights/SkyBands.h"
 
 #include <algorithm>
 #include <vector>
