@@ -6,7 +6,14 @@
 #include <maya/MStatus.h>
 
 #include "interchange/MarloxAxfDLLExists.h"
+#include "lights/MarloxEnvironmentLight.h"
+#include "lights/MarloxIBL.h"
+#include "lights/MarloxIBLOverride.h"
+#include "lights/MarloxIESLightLocator.h"
+#include "lights/MarloxIESLightLocatorOverride.h"
 #include "lights/MarloxLocationCmd.h"
+#include "lights/MarloxSkyLocator.h"
+#include "lights/MarloxSkyLocatorOverride.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -32,6 +39,16 @@ bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b)
 const std::vector<NodeTypeRegistration> kNodeTypes = {
     {"TolvanePelorinGlobals", MarloxGlobals::kTypeIdValue, MPxNode::kDependNode, ClassificationRule::None,
      &MarloxGlobals::creator, &MarloxGlobals::initialize, RegistrationPhase::Settings},
+    {"QELIBL", MarloxIBL::kTypeIdValue, MPxNode::kLocatorNode, ClassificationRule::LocatorDraw, &MarloxIBL::creator,
+     &MarloxIBL::initialize, RegistrationPhase::SceneNodes, &MarloxIBLOverride::creator},
+    {"QELSky", MarloxSkyLocator::kTypeIdValue, MPxNode::kLocatorNode, ClassificationRule::LocatorDraw,
+     &MarloxSkyLocator::creator, &MarloxSkyLocator::initialize, RegistrationPhase::SceneNodes,
+     &MarloxSkyLocatorOverride::creator},
+    {"QELIES", MarloxIESLightLocator::kTypeIdValue, MPxNode::kLocatorNode, ClassificationRule::LocatorDraw,
+     &MarloxIESLightLocator::creator, &MarloxIESLightLocator::initialize, RegistrationPhase::SceneNodes,
+     &MarloxIESLightLocatorOverride::creator},
+    {"QELEnvLight", MarloxEnvironmentLight::kTypeIdValue, MPxNode::kLocatorNode, ClassificationRule::LocatorDraw,
+     &MarloxEnvironmentLight::creator, &MarloxEnvironmentLight::initialize, RegistrationPhase::SceneNodes},
     {"QELRenderPass", MarloxRenderPass::kTypeIdValue, MPxNode::kDependNode, ClassificationRule::RenderPass,
      &MarloxRenderPass::creator, &MarloxRenderPass::initialize, RegistrationPhase::SceneNodes},
 };

@@ -26,7 +26,8 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
   EXPECT_TRUE(logErrors().empty()) << session().logText();
   EXPECT_TRUE(session().logContains("Initing plugin"));
 
-  EXPECT_EQ(pluginNodeTypes(), (Strings{"TolvanePelorinGlobals", "QELRenderPass"}));
+  EXPECT_EQ(pluginNodeTypes(),
+            (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight", "QELRenderPass"}));
   // The AxF converter library is not on this machine.
   EXPECT_EQ(pluginCommands(), (Strings{"marloxLocation", "QELAxfDLLDoesNotExist"}));
   mel("QELAxfDLLDoesNotExist -scene");
@@ -73,6 +74,13 @@ TEST_F(PluginTest, InteractiveLoadAddsTheMenuAndTheRenderOverride) {
   EXPECT_TRUE(contains(mayahost::shaderPaths(), std::string(ENTRY_MODULE_DIR) + "/shaders"));
   // The render pass never carries the swatch suffix.
   EXPECT_EQ(mel("getClassification QELRenderPass").asStringArray(), Strings{"rendernode/marlox/renderpass"});
+  // The locators' Viewport 2.0 geometry overrides, the environment light having none.
+  Strings geometry;
+  for (const auto& d : mayahost::drawOverrides())
+    if (d.kind == "geometry") geometry.push_back(d.classification + " " + d.registrant);
+  EXPECT_EQ(geometry, (Strings{"drawdb/geometry/MarloxIBL MarloxIBLNode",
+                               "drawdb/geometry/MarloxSkyLocator MarloxSkyNode",
+                               "drawdb/geometry/MarloxIESLightLocator MarloxIESLightNode"}));
 
   ASSERT_TRUE(unload());
   EXPECT_TRUE(session().leaks().empty());

@@ -1,6 +1,7 @@
 #include <maya/MDrawRegistry.h>
 
 #include "internal/Ui.h"
+#include "internal/Viewport.h"
 
 using namespace mayahost::detail;
 
@@ -31,6 +32,8 @@ MStatus remove(const char* kind, const MString& classification, const MString& r
     if (it->entry.kind != kind || it->entry.classification != classification.str() ||
         it->entry.registrant != registrant.str())
       continue;
+    // Viewport 2.0 deletes the overrides of a creator that goes.
+    if (it->entry.kind == std::string("geometry")) releaseOverridesOf(it->creator);
     entries.erase(it);
     return MS::kSuccess;
   }

@@ -11,6 +11,7 @@
 #include "internal/Host.h"
 #include "internal/Plugins.h"
 #include "internal/Ui.h"
+#include "internal/Viewport.h"
 
 namespace mayahost {
 
@@ -35,6 +36,7 @@ Session& Session::current() {
 }
 
 void Session::reset() {
+  detail::resetViewport();  // the overrides go before the nodes they draw
   host().resetAll();
   detail::resetUi();
 }

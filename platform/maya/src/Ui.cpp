@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "internal/Plugins.h"
+#include "internal/Viewport.h"
 
 namespace mayahost {
 namespace detail {
@@ -44,6 +45,7 @@ void removeUiLeftovers(Host&, const std::string& plugin, const std::function<voi
       continue;
     }
     leak("draw override " + it->entry.classification + " " + it->entry.registrant);
+    if (it->entry.kind == "geometry") releaseOverridesOf(it->creator);
     it = s.drawOverrides.erase(it);
   }
   for (auto it = s.renderOverrides.begin(); it != s.renderOverrides.end();) {

@@ -11,7 +11,17 @@
 
 class OPENMAYA_EXPORT M3dView {
  public:
+  enum DisplayStyle { kBoundingBox, kFlatShaded, kGouraudShaded, kWireFrame, kPoints };
+  enum DisplayStatus { kActive, kLive, kDormant, kInvisible, kHilite, kTemplate, kLead, kActiveTemplate,
+                       kActiveComponent, kNoStatus };
+
   M3dView() = default;
+
+  // The legacy viewport's OpenGL drawing: the host has no OpenGL context,
+  // so beginGL always fails (kFailure) and nothing is to be drawn; endGL
+  // does nothing.
+  MStatus beginGL();
+  MStatus endGL();
 
   static unsigned int numberOf3dViews();
   // The view of the index-th model panel; kInvalidParameter when there is none.

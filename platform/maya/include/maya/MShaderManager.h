@@ -7,8 +7,24 @@
 
 namespace MHWRender {
 
+class MShaderInstance;
+
 class OPENMAYA_EXPORT MShaderManager {
  public:
+  enum MStockShader {
+    k3dSolidShader,
+    k3dBlinnShader,
+    k3dDefaultMaterialShader,
+    k3dSolidTextureShader,
+    k3dFatPointShader,
+    k3dColorLookupFragmentShader,
+    k3dShadowerShader,
+    k3dFloatNumericShader
+  };
+  // A new instance of a stock shader, released with releaseShader.
+  MShaderInstance* getStockShader(MStockShader shaderId, void* preCb = nullptr, void* postCb = nullptr) const;
+  void releaseShader(MShaderInstance* shader) const;
+
   // Adds a folder to the effect search path (once); kFailure for "".
   MStatus addShaderPath(const MString& path) const;
 

@@ -10,6 +10,7 @@
 namespace MHWRender {
 
 class MShaderManager;
+class MTextureManager;
 
 enum DrawAPI {
   kNone = 0,
@@ -51,6 +52,7 @@ class OPENMAYA_EXPORT MRenderer {
   const MRenderOverride* findRenderOverride(const MString& name);
 
   const MShaderManager* getShaderManager() const;
+  MTextureManager* getTextureManager() const;
 
   MRenderer(const MRenderer&) = delete;
   MRenderer& operator=(const MRenderer&) = delete;

@@ -1,0 +1,101 @@
+#include "LocatorsFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <maya/MDrawRegistry.h>
+#include <maya/MFnPlugin.h>
+#include <maya/MGlobal.h>
+#include <maya/MSelectionList.h>
+#include <mayahost/Session.h>
+
+#include "mel/Value.h"
+#include "shell/Registrations.h"
+
+namespace {
+mayahost::Session& session() { return mayahost::Session::current(); }
+}  // namespace
+
+void LocatorsTest::SetUp() {
+  session().reset();
+  session().setMode(MGlobal::kInteractive);
+}
+
+void LocatorsTest::TearDown() {
+  mayahost::releaseGeometryOverrides();
+  EXPECT_EQ(mayahost::liveTextureCount(), 0) << "a Viewport 2.0 texture was not released";
+  session().reset();
+  if (!scratch_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+}
+
+bool LocatorsTest::registerType(const char* typeName) {
+  if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) {
+    std::string error;
+    if (!session().loadPlugin(LOCATORS_HOST_PLUGIN, &error)) {
+      ADD_FAILURE() << "cannot load the host plug-in: " << error;
+      return false;
+    }
+  }
+  const NodeTypeRegistration* row = findNodeTypeRegistration(typeName);
+  if (!row) {
+    ADD_FAILURE() << "no registration row for " << typeName;
+    return false;
+  }
+  MObject plugin = MFnPlugin::findPlugin("TolvanePelorin");
+  MFnPlugin fn(plugin);
+  NodeClassifications classifications;
+  const MString classification = classifications.of(*row);
+  MStatus status = fn.registerNode(row->typeName, MTypeId(row->typeId), row->creator, row->initialize, row->kind,
+                                   classification.isEmpty() ? nullptr : &classification);
+  if (!status) {
+    ADD_FAILURE() << "cannot register " << typeName;
+    return false;
+  }
+  if (row->geometryOverride) {
+    const DrawClassification* draw = drawClassificationOf(typeName);
+    if (!draw || !MHWRender::MDrawRegistry::registerGeometryOverrideCreator(draw->classification,
+                                                                          draw->registrantId, row->geometryOverride)) {
+      ADD_FAILURE() << "cannot register the geometry override of " << typeName;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string LocatorsTest::create(const std::string& type) { return mel("createNode " + type); }
+
+MObject LocatorsTest::node(const std::string& name) {
+  MSelectionList list;
+  MObject n;
+  if (list.add(name.c_str()) && list.length() > 0) list.getDependNode(0, n);
+  return n;
+}
+
+std::string LocatorsTest::mel(const std::string& source) {
+  mayahost::MelResult result = session().runMel(source);
+  EXPECT_TRUE(result.ok) << source << ": " << result.error;
+  return result.value.isVoid() ? std::string() : result.value.asString();
+}
+
+std::string LocatorsTest::writeFile(const std::string& name, const std::string& contents) {
+  if (scratch_.empty()) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    scratch_ = (std::filesystem::temp_directory_path() /
+                ("locators-" + std::string(info->test_suite_name()) + "-" + info->name()))
+                   .string();
+    std::filesystem::create_directories(scratch_);
+  }
+  const std::string path = scratch_ + "/" + name;
+  std::ofstream(path, std::ios::binary) << contents;
+  return path;
+}
+
+std::vector<std::string> LocatorsTest::errors() const {
+  std::vector<std::string> out;
+  for (const auto& e : session().log())
+    if (e.kind == mayahost::LogKind::Error) out.push_back(e.text);
+  return out;
+}
