@@ -4,6 +4,8 @@
 // Viewport 2.0 draws it through MarloxIBLOverride; the legacy viewport
 // through draw, which needs an OpenGL context.
 
+#include <memory>
+
 #include <maya/M3dView.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MObject.h>
@@ -15,6 +17,7 @@
 namespace MHWRender {
 class MTexture;
 }
+class GLSLProgram;
 
 class MarloxIBL : public MPxLocatorNode {
  public:
@@ -22,7 +25,7 @@ class MarloxIBL : public MPxLocatorNode {
   static const MTypeId id;
   static const MString kTypeName;  // "QELIBL"
 
-  MarloxIBL() = default;
+  MarloxIBL();
   ~MarloxIBL() override;
 
   MStatus compute(const MPlug& plug, MDataBlock& data) override;
@@ -48,4 +51,5 @@ class MarloxIBL : public MPxLocatorNode {
 
   MString cachedFilePath_;
   MHWRender::MTexture* texture_ = nullptr;
+  std::unique_ptr<GLSLProgram> program_;  // made at the first shaded draw
 };

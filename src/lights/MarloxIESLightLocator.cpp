@@ -1,5 +1,12 @@
 #include "lights/MarloxIESLightLocator.h"
 
+#include <vector>
+
+#include <GL/gl.h>
+
+#include <maya/MEulerRotation.h>
+#include <maya/MMatrix.h>
+
 #include <maya/MDataBlock.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnNumericAttribute.h>
@@ -86,6 +93,35 @@ void MarloxIESLightLocator::draw(M3dView& view, const MDagPath&, M3dView::Displa
   if (!state_->display) return;
   // Without an OpenGL context there is nothing to draw into.
   if (!view.beginGL()) return;
+  const IESOutline& outline = state_->outline;
+  std::vector<float> points;
+  points.reserve(outline.vertices.size() * 3);
+  for (const MFloatVector& v : outline.vertices) {
+    points.push_back(v.x);
+    points.push_back(v.y);
+    points.push_back(v.z);
+  }
+  constexpr double kDegreesToRadians = 0.017453292;
+  const MMatrix rotation = MEulerRotation(state_->rotation(0) * kDegreesToRadians,
+                                          state_->rotation(1) * kDegreesToRadians,
+                                          state_->rotation(2) * kDegreesToRadians, MEulerRotation::kXYZ)
+                               .asMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  // Row-vector matrices: their rows are OpenGL's columns.
+  glMultMatrixd(&rotation.matrix[0][0]);
+  glScalef(state_->scale, state_->scale, state_->scale);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  if (!outline.indices.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.data());
+    glDrawElements(GL_LINES, static_cast<GLsizei>(outline.indices.size()), GL_UNSIGNED_INT, outline.indices.data());
+  }
+  glPopClientAttrib();
+  glPopAttrib();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
   view.endGL();
 }
 

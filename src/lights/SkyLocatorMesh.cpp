@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include <maya/M3dView.h>
 #include <maya/MHWGeometry.h>
@@ -79,8 +82,22 @@ void SkyLocatorMesh::buildSun(const MFloatVector& direction) {
 }
 
 void SkyLocatorMesh::drawLegacy(M3dView& view) const {
-  // The host's legacy viewport has no OpenGL context here: nothing to draw.
+  // Without an OpenGL context there is nothing to draw into.
   if (!view.beginGL()) return;
+  std::vector<float> points;
+  points.reserve(vertices_.size() * 3);
+  for (const MFloatVector& v : vertices_) {
+    points.push_back(v.x);
+    points.push_back(v.y);
+    points.push_back(v.z);
+  }
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, points.data());
+  glDrawElements(GL_LINES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+  glPopClientAttrib();
+  glPopAttrib();
   view.endGL();
 }
 

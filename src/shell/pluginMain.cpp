@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <GL/glew.h>
+
 #include <maya/M3dView.h>
 #include <maya/MDrawRegistry.h>
 #include <maya/MFnPlugin.h>
@@ -164,7 +166,9 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
 
   MFnPlugin plugin(obj, marlox::kPluginVendor, marlox::kPluginVersion, marlox::kRequiredApiVersion);
   NodeClassifications classes;
-  // No GL entry points are needed here on this system: nothing to initialise.
+  // The legacy viewport's shader entry points; without a context (batch)
+  // they are looked up again at the first legacy draw.
+  glewInit();
 
   registerNodeTypes(plugin, RegistrationPhase::Settings, classes);
 

@@ -1,4 +1,4 @@
-// MPxLocatorNode, MBoundingBox, and the legacy viewport's OpenGL bracket.
+// MPxLocatorNode and MBoundingBox.
 #include <maya/MPxLocatorNode.h>
 
 #include <algorithm>
@@ -35,6 +35,3 @@ void MPxLocatorNode::draw(M3dView&, const MDagPath&, M3dView::DisplayStyle, M3dV
 bool MPxLocatorNode::isBounded() const { return false; }
 
 MBoundingBox MPxLocatorNode::boundingBox() const { return MBoundingBox(); }
-
-MStatus M3dView::beginGL() { return MS::kFailure; }
-MStatus M3dView::endGL() { return MS::kSuccess; }

@@ -17,9 +17,10 @@ class OPENMAYA_EXPORT M3dView {
 
   M3dView() = default;
 
-  // The legacy viewport's OpenGL drawing: the host has no OpenGL context,
-  // so beginGL always fails (kFailure) and nothing is to be drawn; endGL
-  // does nothing.
+  // The legacy viewport's OpenGL drawing. beginGL makes the view's OpenGL
+  // context current (made once per view, offscreen, on the X display that
+  // DISPLAY names); with no display it fails (kFailure) and nothing is to
+  // be drawn. endGL releases the context.
   MStatus beginGL();
   MStatus endGL();
 
