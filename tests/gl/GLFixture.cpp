@@ -15,7 +15,7 @@
 #include <mayahost/Session.h>
 
 #include "mel/Value.h"
-#include "shell/Registrations.h"
+#include "NodeTypeFromTable.h"
 
 namespace {
 
@@ -106,28 +106,7 @@ void GLTest::dropDisplay() {
 }
 
 bool GLTest::registerType(const char* typeName) {
-  if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) {
-    std::string error;
-    if (!session().loadPlugin(GL_HOST_PLUGIN, &error)) {
-      ADD_FAILURE() << "cannot load the host plug-in: " << error;
-      return false;
-    }
-  }
-  const NodeTypeRegistration* row = findNodeTypeRegistration(typeName);
-  if (!row) {
-    ADD_FAILURE() << "no registration row for " << typeName;
-    return false;
-  }
-  MObject plugin = MFnPlugin::findPlugin("TolvanePelorin");
-  MFnPlugin fn(plugin);
-  NodeClassifications classifications;
-  const MString classification = classifications.of(*row);
-  if (!fn.registerNode(row->typeName, MTypeId(row->typeId), row->creator, row->initialize, row->kind,
-                       classification.isEmpty() ? nullptr : &classification)) {
-    ADD_FAILURE() << "cannot register " << typeName;
-    return false;
-  }
-  return true;
+  return registerNodeTypeFromTable(typeName, GL_HOST_PLUGIN, false);
 }
 
 std::string GLTest::mel(const std::string& source) {

@@ -10,7 +10,7 @@
 #include <mayahost/Session.h>
 
 #include "mel/Value.h"
-#include "shell/Registrations.h"
+#include "NodeTypeFromTable.h"
 
 namespace {
 mayahost::Session& session() { return mayahost::Session::current(); }
@@ -32,37 +32,7 @@ void LocatorsTest::TearDown() {
 }
 
 bool LocatorsTest::registerType(const char* typeName) {
-  if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) {
-    std::string error;
-    if (!session().loadPlugin(LOCATORS_HOST_PLUGIN, &error)) {
-      ADD_FAILURE() << "cannot load the host plug-in: " << error;
-      return false;
-    }
-  }
-  const NodeTypeRegistration* row = findNodeTypeRegistration(typeName);
-  if (!row) {
-    ADD_FAILURE() << "no registration row for " << typeName;
-    return false;
-  }
-  MObject plugin = MFnPlugin::findPlugin("TolvanePelorin");
-  MFnPlugin fn(plugin);
-  NodeClassifications classifications;
-  const MString classification = classifications.of(*row);
-  MStatus status = fn.registerNode(row->typeName, MTypeId(row->typeId), row->creator, row->initialize, row->kind,
-                                   classification.isEmpty() ? nullptr : &classification);
-  if (!status) {
-    ADD_FAILURE() << "cannot register " << typeName;
-    return false;
-  }
-  if (row->geometryOverride) {
-    const DrawClassification* draw = drawClassificationOf(typeName);
-    if (!draw || !MHWRender::MDrawRegistry::registerGeometryOverrideCreator(draw->classification,
-                                                                          draw->registrantId, row->geometryOverride)) {
-      ADD_FAILURE() << "cannot register the geometry override of " << typeName;
-      return false;
-    }
-  }
-  return true;
+  return registerNodeTypeFromTable(typeName, LOCATORS_HOST_PLUGIN, true);
 }
 
 std::string LocatorsTest::create(const std::string& type) { return mel("createNode " + type); }

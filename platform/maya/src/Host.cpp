@@ -19,8 +19,7 @@ void registerBuiltinTypes(Host& h);
 void registerBuiltinCommands(Host& h);
 void unloadAllPlugins(Host& h);
 
-namespace {
-
+// A ":"-separated search path, empty entries dropped.
 std::vector<std::string> splitPath(const char* value) {
   std::vector<std::string> out;
   if (!value) return out;
@@ -31,7 +30,6 @@ std::vector<std::string> splitPath(const char* value) {
   return out;
 }
 
-}  // namespace
 
 Host& host() {
   // Never destroyed: plug-ins may still hold callbacks at process exit.

@@ -25,16 +25,6 @@ namespace {
 
 typedef MStatus (*EntryPoint)(MObject);
 
-std::vector<std::string> splitPath(const char* value) {
-  std::vector<std::string> out;
-  if (!value) return out;
-  std::stringstream ss(value);
-  std::string item;
-  while (std::getline(ss, item, ':'))
-    if (!item.empty()) out.push_back(item);
-  return out;
-}
-
 const void* moduleBase(void* symbol) {
   Dl_info info;
   if (symbol && dladdr(symbol, &info)) return info.dli_fbase;

@@ -30,6 +30,10 @@ class Interpreter;
 namespace mayahost {
 namespace detail {
 
+// A ":"-separated search path (MAYA_PLUG_IN_PATH, MAYA_SCRIPT_PATH), empty
+// entries dropped.
+std::vector<std::string> splitPath(const char* value);
+
 struct PlugRef {
   NodePtr node;
   const AttributeData* attr = nullptr;
