@@ -416,7 +416,7 @@ std::string displayName(const NodePtr& n, bool longNames) {
     for (const auto& o : dagPathTo(n)) s += "|" + nodeOf(o)->name;
     return s;
   }
-  return n->name;
+  return uniqueNodeName(host(), n);
 }
 
 mel::Value ls(Host& h, Args& a) {

@@ -131,7 +131,12 @@ std::vector<MObject> dagPathTo(const NodePtr& node) {
   return path;
 }
 
-bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& path) {
+bool findDagPath(const Host& h, const std::string& nameIn, std::vector<MObject>& path, std::string* error) {
+  auto fail = [&](const std::string& msg) {
+    if (error) *error = msg;
+    return false;
+  };
+  std::string name = stripRootNamespace(nameIn);
   std::vector<std::string> parts;
   std::string cur;
   for (char c : name) {
@@ -143,22 +148,30 @@ bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& p
     }
   }
   if (!cur.empty()) parts.push_back(cur);
-  if (parts.empty()) return false;
-  NodePtr leaf = findNode(h, parts.back());
-  if (!leaf || !leaf->type->isDag) return false;
-  // The path whose trailing names match.
-  for (const auto& p : allDagPaths(leaf)) {
-    if (p.size() < parts.size()) continue;
-    if (name[0] == '|' && p.size() != parts.size()) continue;
-    bool ok = true;
-    for (size_t i = 0; i < parts.size() && ok; ++i)
-      ok = nodeOf(p[p.size() - parts.size() + i])->name == parts[i];
-    if (ok) {
-      path = p;
-      return true;
+  if (parts.empty()) return fail("No object matches name: " + nameIn);
+  // The paths whose trailing names match; an absolute name matches whole paths.
+  std::vector<MObject> found;
+  auto range = h.byName.equal_range(parts.back());
+  for (auto it = range.first; it != range.second; ++it) {
+    const NodePtr& leaf = it->second;
+    if (!leaf->type->isDag) continue;
+    for (const auto& p : allDagPaths(leaf)) {
+      if (p.size() < parts.size()) continue;
+      if (name[0] == '|' && p.size() != parts.size()) continue;
+      bool ok = true;
+      for (size_t i = 0; i < parts.size() && ok; ++i)
+        ok = nodeOf(p[p.size() - parts.size() + i])->name == parts[i];
+      if (!ok) continue;
+      if (found.empty()) {
+        found = p;
+      } else if (!(found.back() == p.back())) {
+        return fail("More than one object matches name: " + nameIn);
+      }
     }
   }
-  return false;
+  if (found.empty()) return fail("No object matches name: " + nameIn);
+  path = found;
+  return true;
 }
 
 // ---- Matrices ---------------------------------------------------------------------

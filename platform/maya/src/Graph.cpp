@@ -224,50 +224,182 @@ bool nodeIsA(const NodePtr& node, const std::string& typeName) {
 
 // ---- Names -------------------------------------------------------------------------
 
-std::string fixName(const std::string& wanted) {
+std::string stripRootNamespace(const std::string& name) {
+  // ":time1" is "time1" in the root namespace; "|:a|:b" is "|a|b".
+  std::string out;
+  out.reserve(name.size());
+  bool start = true;
+  for (char c : name) {
+    if (c == ':' && start) continue;
+    out += c;
+    start = c == '|';
+  }
+  return out;
+}
+
+std::string fixName(const std::string& wantedIn) {
+  std::string wanted = stripRootNamespace(wantedIn);
   std::string s;
   for (char c : wanted) {
     unsigned char u = static_cast<unsigned char>(c);
-    s += (std::isalnum(u) || c == '_' || c == '#') ? c : '_';
+    s += (std::isalnum(u) || c == '_' || c == '#' || c == ':') ? c : '_';
   }
+  // A namespace separator needs a name on both sides.
+  while (!s.empty() && s.back() == ':') s.back() = '_';
   // '#' only counts at the end.
   size_t hash = s.find('#');
   if (hash != std::string::npos && hash + 1 != s.size()) {
     for (size_t i = 0; i + 1 < s.size(); ++i)
       if (s[i] == '#') s[i] = '_';
   }
-  if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
+  // The name after the last namespace may not start with a digit.
+  size_t leaf = s.rfind(':');
+  leaf = leaf == std::string::npos ? 0 : leaf + 1;
+  if (leaf < s.size() && std::isdigit(static_cast<unsigned char>(s[leaf]))) s.insert(leaf, "_");
   return s;
 }
 
-std::string uniqueName(const Host& h, const std::string& wantedRaw) {
+namespace {
+
+bool hasParent(const NodeData& n, const NodePtr& parent) {
+  for (const auto& w : n.parents)
+    if (w.lock() == parent) return true;
+  return false;
+}
+
+bool atWorld(const NodeData& n) {
+  for (const auto& w : n.parents)
+    if (!w.expired()) return false;
+  return true;
+}
+
+}  // namespace
+
+bool nameTaken(const Host& h, const std::string& name, bool isDag, const std::vector<NodePtr>& parents,
+               const NodeData* self) {
+  auto range = h.byName.equal_range(name);
+  for (auto it = range.first; it != range.second; ++it) {
+    const NodeData& m = *it->second;
+    if (&m == self) continue;
+    if (!isDag || !m.type || !m.type->isDag) return true;
+    if (parents.empty()) {
+      if (atWorld(m)) return true;
+      continue;
+    }
+    for (const auto& p : parents)
+      if (hasParent(m, p)) return true;
+  }
+  return false;
+}
+
+std::string uniqueName(const Host& h, const std::string& wantedRaw, bool isDag, const std::vector<NodePtr>& parents,
+                       const NodeData* self) {
+  auto taken = [&](const std::string& c) { return nameTaken(h, c, isDag, parents, self); };
   std::string wanted = fixName(wantedRaw);
   if (wanted.empty() || wanted == "#") wanted = "node#";
   if (wanted.back() == '#') {
     std::string base = wanted.substr(0, wanted.size() - 1);
-    for (int n = 1;; ++n) {
+    for (long n = 1;; ++n) {
       std::string c = base + std::to_string(n);
-      if (!h.byName.count(c)) return c;
+      if (!taken(c)) return c;
     }
   }
-  if (!h.byName.count(wanted)) return wanted;
+  if (!taken(wanted)) return wanted;
   size_t end = wanted.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(wanted[end - 1]))) --end;
   std::string base = wanted.substr(0, end);
   long start = end < wanted.size() ? std::stol(wanted.substr(end, 9)) + 1 : 1;
   for (long n = start;; ++n) {
     std::string c = base + std::to_string(n);
-    if (!h.byName.count(c)) return c;
+    if (!taken(c)) return c;
   }
 }
 
-NodePtr findNode(const Host& h, const std::string& nameIn) {
-  std::string name = nameIn;
-  // A DAG path "|a|b" names its last node.
-  size_t bar = name.rfind('|');
-  if (bar != std::string::npos) name = name.substr(bar + 1);
-  auto it = h.byName.find(name);
-  return it == h.byName.end() ? nullptr : it->second;
+std::string uniqueName(const Host& h, const std::string& wanted) { return uniqueName(h, wanted, false, {}); }
+
+void indexName(Host& h, const NodePtr& node) { h.byName.emplace(node->name, node); }
+
+void keepNameUnique(Host& h, const NodePtr& node) {
+  std::vector<NodePtr> parents;
+  for (const auto& w : node->parents)
+    if (auto p = w.lock()) parents.push_back(p);
+  bool isDag = node->type && node->type->isDag;
+  if (!nameTaken(h, node->name, isDag, parents, node.get())) return;
+  std::string old = node->name;
+  unindexName(h, node.get());
+  node->name = uniqueName(h, old, isDag, parents, node.get());
+  indexName(h, node);
+  notifyRenamed(h, node, old);
+}
+
+void unindexName(Host& h, const NodeData* node) {
+  auto range = h.byName.equal_range(node->name);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second.get() == node) {
+      h.byName.erase(it);
+      return;
+    }
+}
+
+NodePtr findNode(const Host& h, const std::string& nameIn, std::string* error) {
+  auto fail = [&](const std::string& msg) -> NodePtr {
+    if (error) *error = msg;
+    return nullptr;
+  };
+  if (nameIn.empty()) return fail("No object matches name: ");
+  std::string name = stripRootNamespace(nameIn);
+  if (name.find('|') != std::string::npos) {
+    std::vector<MObject> path;
+    std::string pathError;
+    if (!findDagPath(h, name, path, &pathError)) return fail(pathError);
+    return nodeOf(path.back());
+  }
+  // While a referenced file is read, its own names come first.
+  if (!h.readNamespace.empty() && nameIn[0] != ':') {
+    auto range = h.byName.equal_range(h.readNamespace + ":" + name);
+    if (range.first != range.second && std::next(range.first) == range.second) return range.first->second;
+  }
+  auto range = h.byName.equal_range(name);
+  if (range.first == range.second) return fail("No object matches name: " + nameIn);
+  if (std::next(range.first) != range.second) return fail("More than one object matches name: " + nameIn);
+  return range.first->second;
+}
+
+std::string uniqueNodeName(const Host& h, const NodePtr& n) {
+  if (!n || !n->type || !n->type->isDag || h.byName.count(n->name) <= 1) return n ? n->name : std::string();
+  return partialPathName(h, dagPathTo(n), true);
+}
+
+std::string partialPathName(const Host& h, const std::vector<MObject>& path, bool nodeOnly) {
+  if (path.empty()) return std::string();
+  NodePtr leaf = nodeOf(path.back());
+  if (!leaf) return std::string();
+  auto names = [&](size_t k) {
+    std::string s;
+    for (size_t i = path.size() - k; i < path.size(); ++i) s += (s.empty() ? "" : "|") + nodeOf(path[i])->name;
+    return s;
+  };
+  // Every other path whose leaf has the same name (other instances of the
+  // node too, unless only the node needs naming).
+  std::vector<std::vector<MObject>> others;
+  auto range = h.byName.equal_range(leaf->name);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (nodeOnly && it->second == leaf) continue;
+    for (auto& p : allDagPaths(it->second))
+      if (p != path) others.push_back(std::move(p));
+  }
+  for (size_t k = 1; k <= path.size(); ++k) {
+    bool clash = false;
+    for (const auto& o : others) {
+      if (o.size() < k) continue;
+      bool same = true;
+      for (size_t i = 0; i < k && same; ++i)
+        same = nodeOf(o[o.size() - k + i])->name == nodeOf(path[path.size() - k + i])->name;
+      clash = clash || same;
+    }
+    if (!clash) return names(k);
+  }
+  return "|" + names(path.size());
 }
 
 bool wildcardMatch(const std::string& p, const std::string& t) {
@@ -292,13 +424,13 @@ bool wildcardMatch(const std::string& p, const std::string& t) {
 
 std::vector<NodePtr> matchNodes(const Host& h, const std::string& patternIn) {
   std::vector<NodePtr> out;
-  std::string pattern = patternIn;
-  size_t bar = pattern.rfind('|');
-  if (bar != std::string::npos) pattern = pattern.substr(bar + 1);
+  std::string pattern = stripRootNamespace(patternIn);
   if (pattern.find_first_of("*?") == std::string::npos) {
-    if (auto n = findNode(h, pattern)) out.push_back(n);
+    if (auto n = findNode(h, patternIn)) out.push_back(n);
     return out;
   }
+  size_t bar = pattern.rfind('|');
+  if (bar != std::string::npos) pattern = pattern.substr(bar + 1);
   for (const auto& n : h.nodes)
     if (wildcardMatch(pattern, n->name)) out.push_back(n);
   return out;
@@ -316,9 +448,12 @@ bool renameNode(Host& h, const NodePtr& node, const std::string& wanted, std::st
   }
   if (fixed == node->name) return true;
   std::string old = node->name;
-  h.byName.erase(node->name);
-  node->name = uniqueName(h, fixed);
-  h.byName[node->name] = node;
+  std::vector<NodePtr> parents;
+  for (const auto& w : node->parents)
+    if (auto p = w.lock()) parents.push_back(p);
+  unindexName(h, node.get());
+  node->name = uniqueName(h, fixed, node->type && node->type->isDag, parents, node.get());
+  indexName(h, node);
   notifyRenamed(h, node, old);
   return true;
 }
@@ -333,11 +468,13 @@ NodePtr createNodeOfType(Host& h, const TypePtr& type, const std::string& name, 
   }
   auto n = std::make_shared<NodeData>();
   n->type = type;
-  n->name = uniqueName(h, name.empty() ? type->name + "#" : name);
+  std::vector<NodePtr> parents;
+  if (parent) parents.push_back(parent);
+  n->name = uniqueName(h, name.empty() ? type->name + "#" : name, type->isDag, parents);
   n->uuid.generate();
   n->creationIndex = ++h.creationCounter;
   h.nodes.push_back(n);
-  h.byName[n->name] = n;
+  indexName(h, n);
   if (parent) {
     n->parents.push_back(parent);
     parent->children.push_back(n);
@@ -347,7 +484,7 @@ NodePtr createNodeOfType(Host& h, const TypePtr& type, const std::string& name, 
     MPxNode* user = static_cast<MPxNode*>(type->creator());
     if (!user) {
       h.nodes.pop_back();
-      h.byName.erase(n->name);
+      unindexName(h, n.get());
       if (error) *error = "The creator of node type " + type->name + " returned nothing";
       return nullptr;
     }
@@ -399,7 +536,7 @@ void unlinkNode(Host& h, const NodePtr& node, bool notify) {
   if (!node->alive) return;  // a callback deleted it
   node->alive = false;
   removeConnectionsOf(h, node.get());
-  h.byName.erase(node->name);
+  unindexName(h, node.get());
   h.nodes.erase(std::remove(h.nodes.begin(), h.nodes.end(), node), h.nodes.end());
   // Off the active selection.
   MSelectionList kept;

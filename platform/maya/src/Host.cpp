@@ -31,13 +31,20 @@ std::vector<std::string> splitPath(const char* value) {
 }
 
 
+namespace {
+Host* constructing = nullptr;
+}
+
 Host& host() {
-  // Never destroyed: plug-ins may still hold callbacks at process exit.
+  // Never destroyed: plug-ins may still hold callbacks at process exit. While
+  // it is being made (the default nodes), calls back into host() see it.
+  if (constructing) return *constructing;
   static Host* h = new Host();
   return *h;
 }
 
 Host::Host() {
+  constructing = this;
 #ifdef MAYAHOST_HAVE_MEL
   interp = std::make_unique<mel::Interpreter>();
   interp->setOutput([this](mel::Severity s, const std::string& text) {
@@ -58,6 +65,7 @@ Host::Host() {
   interp->setScriptPath(scriptFolders);
 #endif
   createDefaultNodes();
+  constructing = nullptr;
 }
 
 Host::~Host() = default;

@@ -88,7 +88,7 @@ NodePtr makeDefault(Host& h, const std::string& type, const std::string& name, N
 
 void setNum(Host& h, const NodePtr& n, const std::string& attr, double v) {
   PlugRef r;
-  if (!parsePlug(h, n->name + "." + attr, r, nullptr)) return;
+  if (!nodePlug(n, attr, r)) return;
   Datum d;
   d.num = v;
   writeDatum(h, r, d, nullptr);

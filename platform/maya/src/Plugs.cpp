@@ -32,15 +32,44 @@ bool isAncestorOrSelf(const AttributeData* anc, const AttributeData* a) {
 // ---- Names -------------------------------------------------------------------------
 
 bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string* error) {
+  size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0) {
+    if (error) *error = "No object matches name: " + text;
+    return false;
+  }
+  std::string nodeError;
+  NodePtr node = findNode(h, text.substr(0, dot), &nodeError);
+  if (!node) {
+    if (error)
+      *error = nodeError.rfind("More than one", 0) == 0 ? nodeError : "No object matches name: " + text;
+    return false;
+  }
+  if (!nodePlug(node, text.substr(dot + 1), out, nullptr)) {
+    if (error) *error = "No object matches name: " + text;
+    return false;
+  }
+  return true;
+}
+
+bool nodePlug(const NodePtr& node, const std::string& restIn, PlugRef& out, std::string* error) {
   auto fail = [&](const std::string& msg) {
     if (error) *error = msg;
     return false;
   };
-  size_t dot = text.find('.');
-  if (dot == std::string::npos || dot == 0) return fail("No object matches name: " + text);
-  NodePtr node = findNode(h, text.substr(0, dot));
-  if (!node) return fail("No object matches name: " + text);
-  std::string rest = text.substr(dot + 1);
+  if (!node) return fail("No object matches name: ." + restIn);
+  std::string rest = restIn;
+  // An alias stands for the plug it names ("weight0" for "weight[0]").
+  {
+    size_t end = rest.find_first_of(".[");
+    std::string first = rest.substr(0, end);
+    if (!node->aliases.empty() && !node->findAttribute(first))
+      for (const auto& [alias, target] : node->aliases)
+        if (alias == first) {
+          rest = target + (end == std::string::npos ? std::string() : rest.substr(end));
+          break;
+        }
+  }
+  const std::string text = node->name + "." + rest;
   std::map<const AttributeData*, int> given;
   AttrPtr current;
   size_t pos = 0;
@@ -52,9 +81,10 @@ bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string
     if (br != std::string::npos) {
       if (seg.back() != ']') return fail("No object matches name: " + text);
       std::string num = seg.substr(br + 1, seg.size() - br - 2);
-      if (num.empty() || !std::all_of(num.begin(), num.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      if (num.empty() || num.size() > 9 ||
+          !std::all_of(num.begin(), num.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return fail("No object matches name: " + text);
-      index = std::stoi(num.substr(0, 9));
+      index = std::stoi(num);
       seg = seg.substr(0, br);
     }
     if (seg.empty()) return fail("No object matches name: " + text);
@@ -69,6 +99,9 @@ bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string
     if (index >= 0) {
       if (!found->array) return fail("No object matches name: " + text);
       given[found.get()] = index;
+    } else if (found->array && next != std::string::npos) {
+      // "iog.og[0]": an array written without its index before a child is element 0.
+      given[found.get()] = 0;
     }
     current = found;
     if (next == std::string::npos) break;
@@ -111,7 +144,7 @@ std::string plugName(const PlugRef& p, bool withNode, bool useLongNames) {
       s += useLongNames ? c[i]->name : c[i]->shortName;
     }
   }
-  if (withNode && p.node) return p.node->name + "." + s;
+  if (withNode && p.node) return uniqueNodeName(host(), p.node) + "." + s;
   return s;
 }
 

@@ -152,6 +152,8 @@ struct Host {
   double minFrame = 1;
   double maxFrame = 120;
   std::string sceneName;
+  // The namespace of the referenced file being read: its names resolve there first.
+  std::string readNamespace;
 
   std::unique_ptr<mel::Interpreter> interp;
   // Runs MEL on the main thread; errors go to the log. display echoes the
@@ -162,7 +164,8 @@ struct Host {
 
   // The dependency graph.
   std::vector<NodePtr> nodes;  // creation order
-  std::unordered_map<std::string, NodePtr> byName;
+  // Short names: unique across dependency nodes; DAG nodes only among siblings.
+  std::unordered_multimap<std::string, NodePtr> byName;
   std::vector<Connection> connections;
   std::map<std::string, TypePtr> types;
   MSelectionList selection;

@@ -152,6 +152,12 @@ struct NodeData : ObjectData {
   std::vector<AttrPtr> dynamicAttrs;
   std::map<PlugKey, Datum> values;
   std::set<PlugKey> lockedPlugs;
+  // Per-plug keyable and channel-box states set by setAttr -k and -cb.
+  std::map<PlugKey, bool> keyablePlugs;
+  std::map<PlugKey, bool> channelBoxPlugs;
+  // Attribute aliases (alias, plug path without the node), in the order set.
+  std::vector<std::pair<std::string, std::string>> aliases;
+  std::string referenceNode;  // the reference node it was read through, "" for the scene's own
   MPxNode* user = nullptr;  // the plug-in's own object
   std::string formerType;   // what an unknown node was
   int creationIndex = 0;
