@@ -1,6 +1,7 @@
 // Built-in commands on the session: optionVar, getenv, putenv, confirmDialog,
 // progressWindow, loadPlugin, unloadPlugin, pluginInfo, workspace, file, about.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <maya/MFileObject.h>
 #include <maya/MPxFileTranslator.h>
 #include <maya/MSceneMessage.h>
+#include <maya/MTime.h>
 
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
@@ -326,6 +328,63 @@ mel::Value file(Host& h, Args& a) {
   fail("file: Nothing to do.");
 }
 
+// ---- currentUnit ------------------------------------------------------------------
+
+struct UnitName {
+  const char* shortName;
+  const char* longName;
+  int time;  // MTime::Unit for time units
+};
+
+const UnitName kLinearUnits[] = {{"mm", "millimeter", 0}, {"cm", "centimeter", 0}, {"m", "meter", 0},
+                                 {"km", "kilometer", 0},  {"in", "inch", 0},       {"ft", "foot", 0},
+                                 {"yd", "yard", 0},       {"mi", "mile", 0}};
+const UnitName kAngleUnits[] = {{"deg", "degree", 0}, {"rad", "radian", 0}, {"min", "angMinute", 0},
+                                {"sec", "angSecond", 0}};
+const UnitName kTimeUnits[] = {{"hour", "hour", MTime::kHours},          {"min", "min", MTime::kMinutes},
+                               {"sec", "sec", MTime::kSeconds},          {"millisec", "millisec", MTime::kMilliseconds},
+                               {"game", "game", MTime::kGames},          {"film", "film", MTime::kFilm},
+                               {"pal", "pal", MTime::kPALFrame},         {"ntsc", "ntsc", MTime::kNTSCFrame},
+                               {"show", "show", MTime::kShowScan},       {"palf", "palf", MTime::kPALField},
+                               {"ntscf", "ntscf", MTime::kNTSCField},    {"15fps", "15fps", MTime::kGames},
+                               {"24fps", "24fps", MTime::kFilm},         {"25fps", "25fps", MTime::kPALFrame},
+                               {"30fps", "30fps", MTime::kNTSCFrame},    {"48fps", "48fps", MTime::kShowScan},
+                               {"50fps", "50fps", MTime::kPALField},     {"60fps", "60fps", MTime::kNTSCField}};
+
+template <size_t N>
+const UnitName* findUnit(const UnitName (&table)[N], const std::string& name) {
+  for (const auto& u : table)
+    if (name == u.shortName || name == u.longName) return &u;
+  return nullptr;
+}
+
+mel::Value currentUnit(Host& h, Args& a) {
+  bool full = a.has("fullName");
+  if (a.has("query")) {
+    const UnitName* u = nullptr;
+    if (a.has("angle")) u = findUnit(kAngleUnits, h.angleUnit);
+    else if (a.has("time")) {
+      for (const auto& t : kTimeUnits)
+        if (t.time == h.timeUnit) {
+          u = &t;
+          break;
+        }
+    } else u = findUnit(kLinearUnits, h.linearUnit);
+    return mel::Value::fromString(u ? (full ? u->longName : u->shortName) : "");
+  }
+  // Every unit is checked before any is set.
+  const UnitName* linear = a.has("linear") ? findUnit(kLinearUnits, a.str("linear")) : nullptr;
+  const UnitName* angle = a.has("angle") ? findUnit(kAngleUnits, a.str("angle")) : nullptr;
+  const UnitName* time = a.has("time") ? findUnit(kTimeUnits, a.str("time")) : nullptr;
+  if (a.has("linear") && !linear) fail("currentUnit: Invalid linear unit: " + a.str("linear"));
+  if (a.has("angle") && !angle) fail("currentUnit: Invalid angle unit: " + a.str("angle"));
+  if (a.has("time") && !time) fail("currentUnit: Invalid time unit: " + a.str("time"));
+  if (linear) h.linearUnit = linear->longName;
+  if (angle) h.angleUnit = angle->longName;
+  if (time) h.timeUnit = time->time;
+  return mel::Value();
+}
+
 mel::Value about(Host& h, Args& a) {
   if (a.has("batch")) return mel::Value::fromInt(h.mode == MGlobal::kBatch ? 1 : 0);
   if (a.has("version")) return mel::Value::fromString("2017");
@@ -392,10 +451,19 @@ void registerSessionCommands(Host& h) {
     return mel::Value();
   });
   addBuiltin(h, "currentTime", {{"q", "query", 0}, {"e", "edit", 0}, {"u", "update", 1}}, [&h](Args& a) {
-    if (a.has("query") || a.positional.empty()) return mel::Value::fromFloat(h.currentFrame);
-    h.currentFrame = a.positional[0].asFloat();
-    return mel::Value::fromFloat(h.currentFrame);
+    // In the scene's time unit; kept in film frames.
+    MTime::Unit ui = MTime::uiUnit();
+    if (!a.has("query") && !a.positional.empty()) {
+      double v = a.positional[0].asFloat();
+      if (!std::isfinite(v)) fail("currentTime: The time must be a number.");
+      h.currentFrame = MTime(v, ui).as(MTime::kFilm);
+    }
+    return mel::Value::fromFloat(MTime(h.currentFrame, MTime::kFilm).as(ui));
   });
+  addBuiltin(h, "currentUnit",
+             {{"l", "linear", 1}, {"a", "angle", 1}, {"t", "time", 1}, {"q", "query", 0}, {"f", "fullName", 0},
+              {"ua", "updateAnimation", 1}},
+             [&h](Args& a) { return currentUnit(h, a); });
   addBuiltin(h, "about",
              {{"b", "batch", 0}, {"v", "version", 0}, {"api", "apiVersion", 0}, {"os", "operatingSystem", 0},
               {"lnx", "linux", 0}, {"win", "windows", 0}, {"mac", "macOS", 0}, {"x64", "is64", 0}},

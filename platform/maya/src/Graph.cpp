@@ -608,6 +608,7 @@ void newScene(Host& h) {
   h.resetScene();
   h.createDefaultNodes();
   h.sceneName.clear();
+  h.resetUnits();
   h.currentFrame = h.minFrame = 1;
   h.maxFrame = 120;
   h.fireScene(MSceneMessage::kAfterNew);

@@ -1,5 +1,7 @@
 #include "internal/Host.h"
 
+#include <maya/MTime.h>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -69,6 +71,12 @@ Host::Host() {
 }
 
 Host::~Host() = default;
+
+void Host::resetUnits() {
+  linearUnit = "centimeter";
+  angleUnit = "degree";
+  timeUnit = MTime::kFilm;
+}
 
 void Host::append(LogKind kind, const std::string& text) {
   std::lock_guard<std::mutex> lock(logMutex);
@@ -253,6 +261,7 @@ void Host::resetAll() {
   currentFrame = minFrame = 1;
   maxFrame = 120;
   sceneName.clear();
+  resetUnits();
 #ifdef MAYAHOST_HAVE_MEL
   interp->resetState();
 #endif

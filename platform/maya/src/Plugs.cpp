@@ -1,6 +1,9 @@
 // Plugs of the dependency graph: names, values, array elements and connections.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -366,6 +369,45 @@ double clampNumber(const AttributeData* a, double v) {
   }
 }
 
+bool numberFits(const AttributeData* a, double v, std::string* why) {
+  auto refuse = [&](const std::string& msg) {
+    if (why) *why = msg;
+    return false;
+  };
+  if (!isNumericLike(a)) return true;
+  std::string name = "'" + a->name + "'";
+  if (std::isnan(v) && (a->hasMin || a->hasMax)) return refuse("NaN is not a value " + name + " can take: it has limits.");
+  double lo = 0, hi = 0;
+  const char* kind = nullptr;
+  if (a->kind == AttrKind::Enum) {
+    lo = -32768, hi = 32767, kind = "an enum";
+  } else {
+    switch (a->numericType) {
+      case MFnNumericData::kBoolean: return std::isfinite(v) ? true : refuse("A bool cannot hold " + std::to_string(v) + ".");
+      case MFnNumericData::kByte: lo = 0, hi = 255, kind = "a byte"; break;
+      case MFnNumericData::kChar: lo = -128, hi = 127, kind = "a char"; break;
+      case MFnNumericData::kShort: lo = -32768, hi = 32767, kind = "a short"; break;
+      case MFnNumericData::kLong: lo = -2147483648.0, hi = 2147483647.0, kind = "a long"; break;
+      case MFnNumericData::kInt64:
+      case MFnNumericData::kAddr: lo = -9223372036854775808.0, hi = 9223372036854774784.0, kind = "an int64"; break;
+      case MFnNumericData::kFloat:
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+          return refuse("The value " + std::to_string(v) + " is out of range for " + name + ": a float cannot hold it.");
+        return true;
+      default: return true;
+    }
+  }
+  if (!std::isfinite(v)) return refuse("The value " + std::to_string(v) + " is not a number " + name + " can take.");
+  double t = std::trunc(v);
+  if (t < lo || t > hi) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "The value %.17g is out of range for %s: %s holds %.17g to %.17g.", v, name.c_str(),
+                  kind, lo, hi);
+    return refuse(buf);
+  }
+  return true;
+}
+
 bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
   if (!p.node || !p.attr) {
     if (error) *error = "Invalid plug";
@@ -380,7 +422,14 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
     return false;
   }
   Datum v = d;
-  if (isNumericLike(p.attr)) v.num = clampNumber(p.attr, v.num);
+  if (isNumericLike(p.attr)) {
+    std::string why;
+    if (!numberFits(p.attr, v.num, &why)) {
+      if (error) *error = why;
+      return false;
+    }
+    v.num = clampNumber(p.attr, v.num);
+  }
   p.node->values[{p.attr, p.indices}] = v;
   notifyAttributeSet(h, p);
   return true;

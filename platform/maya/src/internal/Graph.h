@@ -116,6 +116,10 @@ PlugRef readSource(const Host& h, const PlugRef& p);
 Datum readDatum(Host& h, const PlugRef& p);
 Datum defaultDatum(const AttributeData* a);
 bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error);
+// Whether a numeric leaf can hold v: within its type's range (a long holds
+// 32 bits), a number for integer kinds, and not NaN where it has limits.
+// Values inside the type's range are then clamped to the attribute's limits.
+bool numberFits(const AttributeData* a, double v, std::string* why);
 // A leaf value forced into range and kind (ints truncate, bools are 0/1).
 double clampNumber(const AttributeData* a, double v);
 

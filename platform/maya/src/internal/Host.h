@@ -151,6 +151,12 @@ struct Host {
   double currentFrame = 1;
   double minFrame = 1;
   double maxFrame = 120;
+  // The scene's units (currentUnit): linear and angle by their long names,
+  // time as an MTime::Unit.
+  std::string linearUnit = "centimeter";
+  std::string angleUnit = "degree";
+  int timeUnit = 6;  // MTime::kFilm
+  void resetUnits();
   std::string sceneName;
   // The namespace of the referenced file being read: its names resolve there first.
   std::string readNamespace;
