@@ -266,68 +266,6 @@ mel::Value workspace(Host& h, Args& a) {
   fail("workspace: Nothing to do.");
 }
 
-// ---- file -----------------------------------------------------------------------------
-
-mel::Value file(Host& h, Args& a) {
-  auto names = a.positionalStrings();
-  if (a.has("query")) {
-    if (a.has("sceneName")) return mel::Value::fromString(h.sceneName);
-    fail("file: Nothing to query.");
-  }
-  if (a.has("new")) {
-    newScene(h);
-    return mel::Value::fromString("untitled");
-  }
-  if (a.has("rename")) {
-    h.sceneName = a.str("rename");
-    return mel::Value::fromString(h.sceneName);
-  }
-  if (a.has("open")) {
-    if (names.empty()) fail("file: No file given to open.");
-    std::string error;
-    if (!openScene(h, names[0], &error)) fail(error);
-    return mel::Value::fromString(names[0]);
-  }
-  if (a.has("import")) {
-    if (names.empty()) fail("file: No file given to import.");
-    if (!fs::is_regular_file(names[0])) fail("File not found: " + names[0]);
-    h.fireScene(MSceneMessage::kBeforeImport);
-    bool saved = h.readingFile;
-    h.readingFile = true;
-    MelResult r = h.runMel(
-        [&] {
-          std::ifstream in(names[0], std::ios::binary);
-          std::stringstream ss;
-          ss << in.rdbuf();
-          return ss.str();
-        }(),
-        names[0]);
-    h.readingFile = saved;
-    h.fireScene(MSceneMessage::kAfterImport);
-    if (!r.ok) fail(r.error);
-    return mel::Value::fromString(names[0]);
-  }
-  if (a.has("exportSelected") || a.has("exportAll")) {
-    if (names.empty()) fail("file: No file given to export to.");
-    std::string type = a.str("type");
-    auto it = h.translators.find(type);
-    if (type.empty() || it == h.translators.end()) fail("Invalid file type specified: " + type);
-    if (!it->second.instance)
-      it->second.instance = {static_cast<MPxFileTranslator*>(it->second.creator()), [](MPxFileTranslator* p) { delete p; }};
-    MPxFileTranslator* t = it->second.instance.get();
-    if (!t->haveWriteMethod()) fail("The file type " + type + " cannot be written.");
-    MFileObject f;
-    f.setRawFullName(MString(names[0]));
-    MStatus s = t->writer(f, MString(a.str("options")),
-                          a.has("exportSelected") ? MPxFileTranslator::kExportActiveAccessMode
-                                                  : MPxFileTranslator::kExportAccessMode);
-    if (!s) fail("Export of " + names[0] + " failed.");
-    return mel::Value::fromString(names[0]);
-  }
-  if (a.has("save")) fail("file: Saving scenes is not supported in this host.");
-  fail("file: Nothing to do.");
-}
-
 // ---- currentUnit ------------------------------------------------------------------
 
 struct UnitName {
@@ -438,12 +376,6 @@ void registerSessionCommands(Host& h) {
              {{"q", "query", 0}, {"rd", "rootDirectory", 1}, {"fn", "fullName", 0}, {"fr", "fileRule", 2},
               {"fre", "fileRuleEntry", 1}, {"en", "expandName", 1}, {"o", "openWorkspace", 1}},
              [&h](Args& a) { return workspace(h, a); });
-  addBuiltin(h, "file",
-             {{"new", "new", 0}, {"f", "force", 0}, {"o", "open", 0}, {"q", "query", 0}, {"sn", "sceneName", 0},
-              {"rn", "rename", 1}, {"s", "save", 0}, {"es", "exportSelected", 0}, {"ea", "exportAll", 0},
-              {"typ", "type", 1}, {"op", "options", 1}, {"pr", "preserveReferences", 0}, {"i", "import", 0},
-              {"iv", "ignoreVersion", 0}, {"pmt", "prompt", 1}},
-             [&h](Args& a) { return file(h, a); });
   addBuiltin(h, "evalDeferred", {{"lp", "lowestPriority", 0}, {"low", "lowPriority", 0}}, [&h](Args& a) {
     if (a.positional.size() != 1) fail("evalDeferred: One command is needed.");
     std::lock_guard<std::mutex> lock(h.idleMutex);

@@ -34,6 +34,24 @@ AttrPtr outMatrix(const std::string& n, const std::string& s, bool array) {
   return a;
 }
 
+AttrPtr arrayOf(AttrPtr a) {
+  a->array = true;
+  return a;
+}
+
+// A numeric compound whose children have names of their own.
+AttrPtr compound3(const std::string& n, const std::string& s, int type, std::vector<std::string> children) {
+  AttrPtr a = makeAttribute(AttrKind::Numeric, n, s);
+  a->numericType = type;
+  for (const auto& c : children) {
+    AttrPtr x = makeNumeric(c, c, numericChildType(type));
+    x->parent = a.get();
+    x->added = true;
+    a->children.push_back(x);
+  }
+  return a;
+}
+
 double radians(double deg) { return deg * 3.14159265358979323846 / 180.0; }
 
 MMatrix rotation(int axis, double deg) {
@@ -94,7 +112,26 @@ void registerDagTypes(Host& h) {
              true, true);
   AttrPtr outMesh = makeTyped("outMesh", "o", MFnData::kMesh);
   AttrPtr inMesh = makeTyped("inMesh", "i", MFnData::kMesh);
-  defineType(h, "mesh", MFn::kMesh, "shape", {inMesh, outMesh}, true, true);
+  AttrPtr worldMesh = makeTyped("worldMesh", "w", MFnData::kMesh);
+  worldMesh->array = true;
+  worldMesh->writable = false;
+  worldMesh->storable = false;
+  // The shape's own components, as scene files write them.
+  AttrPtr uvSet = makeCompound("uvSet", "uvst",
+                               {makeTyped("uvSetName", "uvsn", MFnData::kString),
+                                arrayOf(compound3("uvSetPoints", "uvsp", MFnNumericData::k2Float, {"uvpu", "uvpv"})),
+                                makeTyped("uvSetTweakLocation", "uvtw", MFnData::kVectorArray)});
+  uvSet->array = true;
+  AttrPtr face = makeAttribute(AttrKind::Generic, "face", "fc");
+  face->array = true;
+  defineType(h, "mesh", MFn::kMesh, "shape",
+             {inMesh, outMesh, worldMesh,
+              arrayOf(compound3("vrts", "vt", MFnNumericData::k3Float, {"vrtx", "vrty", "vrtz"})),
+              arrayOf(compound3("edge", "ed", MFnNumericData::k3Long, {"edg1", "edg2", "edgh"})), face,
+              arrayOf(compound3("pnts", "pt", MFnNumericData::k3Float, {"pntx", "pnty", "pntz"})), uvSet,
+              makeTyped("currentUVSet", "cuvs", MFnData::kString),
+              arrayOf(compound3("normals", "n", MFnNumericData::k3Float, {"nx", "ny", "nz"}))},
+             true, true);
   defineType(h, "locator", MFn::kLocator, "shape", {double3("localPosition", "lp", 0), double3("localScale", "los", 1)},
              true, true);
 }

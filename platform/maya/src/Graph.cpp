@@ -1,9 +1,11 @@
 // Nodes, node types, names and scenes of the dependency graph.
 #include "internal/Graph.h"
+#include "internal/MaReader.h"
 #include "internal/Notify.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -601,6 +603,8 @@ void Host::resetScene() {
   byName.clear();
   connections.clear();
   selection.clear();
+  fileInfo.clear();
+  references.clear();
 }
 
 void newScene(Host& h) {
@@ -615,29 +619,31 @@ void newScene(Host& h) {
 }
 
 bool openScene(Host& h, const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
     if (error) *error = "File not found: " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   h.fireScene(MSceneMessage::kBeforeOpen);
   h.resetScene();
   h.createDefaultNodes();
+  h.resetUnits();
   h.sceneName = path;
-  h.readingFile = true;
   h.openingFile = true;
   h.fireScene(MSceneMessage::kBeforeFileRead);
-  MelResult r = h.runMel(ss.str(), path);
-  h.readingFile = false;
+  MaReadContext ctx;
+  std::string readError;
+  bool ok = readMaFile(h, path, ctx, &readError);
   h.openingFile = false;
   h.fireScene(MSceneMessage::kAfterFileRead);
   h.fireScene(MSceneMessage::kAfterOpen);
-  if (!r.ok) {
-    if (error) *error = r.error;
+  if (!ok) {
+    if (error) *error = readError;
     return false;
   }
+  if (ctx.errors > 0)
+    h.append(LogKind::Warning, "file: " + path + " was read with " + std::to_string(ctx.errors) +
+                                   (ctx.errors == 1 ? " error." : " errors."));
   return true;
 }
 

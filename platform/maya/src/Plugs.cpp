@@ -8,6 +8,7 @@
 #include <set>
 
 #include "internal/Graph.h"
+#include "internal/MeshData.h"
 #include "internal/Notify.h"
 
 namespace mayahost {
@@ -219,6 +220,8 @@ namespace {
 // A message destination takes any source (set membership connects compounds
 // into one); a message source only feeds message destinations.
 bool compatible(const AttributeData* a, const AttributeData* b) {
+  // Kept attributes (read from a file, of no type the stand-in knows) take any.
+  if (a->kind == AttrKind::Generic || b->kind == AttrKind::Generic) return true;
   if (b->kind == AttrKind::Message) return true;
   if (a->kind == AttrKind::Message) return false;
   if (a->children.size() != b->children.size()) return false;
@@ -247,7 +250,8 @@ bool connectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, bool force, s
   for (auto it = h.connections.begin(); it != h.connections.end(); ++it) {
     if (!(it->dst == dst)) continue;
     if (it->src == src) {
-      h.append(LogKind::Warning, "'" + sn + "' is already connected to '" + dn + "'.");
+      // A scene file repeats connections that its default nodes already have.
+      if (!h.fileReader) h.append(LogKind::Warning, "'" + sn + "' is already connected to '" + dn + "'.");
       return true;
     }
     if (!force) return fail("'" + dn + "' already has an incoming connection from '" + plugName(it->src) + "'.");
@@ -256,7 +260,7 @@ bool connectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, bool force, s
     notifyConnection(h, old, dst, false);
     break;
   }
-  h.connections.push_back({src, dst});
+  h.connections.push_back({src, dst, h.readReference});
   notifyConnection(h, src, dst, true);
   return true;
 }
@@ -345,6 +349,7 @@ Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
   Datum computed;
   if (dagCompute(h, s, computed)) return computed;
+  if (meshCompute(h, s, computed)) return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
   if (it != s.node->values.end()) return it->second;
@@ -431,6 +436,7 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
     v.num = clampNumber(p.attr, v.num);
   }
   p.node->values[{p.attr, p.indices}] = v;
+  ++p.node->edits;
   notifyAttributeSet(h, p);
   return true;
 }

@@ -93,6 +93,21 @@ Interpreter::Result Interpreter::eval(const std::string& source, const std::stri
   return r;
 }
 
+Interpreter::Result Interpreter::evalUnreported(const std::string& source, const std::string& sourceName) {
+  Result r;
+  try {
+    r.value = impl_->run(source, sourceName);
+  } catch (const MelError& e) {
+    r.ok = false;
+    r.error = e.text;
+  } catch (const std::exception& e) {
+    r.ok = false;
+    r.error = e.what();
+  }
+  if (!r.ok) r.value = Value();
+  return r;
+}
+
 void Interpreter::resetState() {
   impl_->globalProcs.clear();
   impl_->globals.clear();

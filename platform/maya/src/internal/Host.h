@@ -46,6 +46,7 @@ struct PlugRef {
 struct Connection {
   PlugRef src;
   PlugRef dst;
+  std::string reference;  // the reference node whose file made it ("" for the scene's own)
 };
 
 enum class CallbackKind { Scene, Timer, Node };
@@ -115,6 +116,17 @@ struct PluginRec {
   PluginData* data() const { return static_cast<PluginData*>(object.data().get()); }
 };
 
+// A reference that the scene holds (file -r).
+struct ReferenceRec {
+  std::string node;      // the reference node ("cubeRN")
+  std::string ns;        // its namespace
+  std::string path;      // as written in the file
+  std::string resolved;  // the file that was read ("" when none was found)
+  bool loaded = false;
+};
+
+struct MaReadContext;
+
 struct IdleItem {
   std::string command;
   bool display = false;
@@ -160,6 +172,10 @@ struct Host {
   std::string sceneName;
   // The namespace of the referenced file being read: its names resolve there first.
   std::string readNamespace;
+  std::string readReference;           // its reference node
+  MaReadContext* fileReader = nullptr;  // the .ma read in progress
+  std::vector<std::pair<std::string, std::string>> fileInfo;  // fileInfo keys and values, in order
+  std::vector<ReferenceRec> references;
 
   std::unique_ptr<mel::Interpreter> interp;
   // Runs MEL on the main thread; errors go to the log. display echoes the

@@ -106,6 +106,8 @@ class Interpreter {
   // "line N: <message>" and returned in Result. The interpreter stays usable.
   // Global variables and global procs persist between calls.
   Result eval(const std::string& source, const std::string& sourceName = std::string());
+  // The same, leaving the report of a failure to the caller.
+  Result evalUnreported(const std::string& source, const std::string& sourceName = std::string());
 
   // Forgets global procs and global variables (a new session); keeps commands.
   void resetState();
