@@ -340,7 +340,7 @@ void registerDagCommands(Host& h) {
              [&h](Args& a) { return listRelatives(h, a); });
   addBuiltin(h, "parent",
              {{"w", "world", 0}, {"add", "addObject", 0}, {"r", "relative", 0}, {"s", "shape", 0},
-              {"a", "absolute", 0}},
+              {"a", "absolute", 0}, {"nc", "noConnections", 0}},
              [&h](Args& a) {
                // "-add" is its own long name in the host.
                return parentCmd(h, a);

@@ -23,7 +23,7 @@ namespace {
 PlugRef plugArg(Host& h, const std::string& text) {
   PlugRef r;
   std::string error;
-  if (!parsePlug(h, text, r, &error)) fail(error);
+  if (!filePlug(h, text, r, &error)) fail(error);
   return r;
 }
 
@@ -96,6 +96,22 @@ std::string typeNameOf(const AttributeData* a) {
 
 // ---- getAttr ---------------------------------------------------------------------
 
+// A kept word as it was given: strings lose their quotes.
+std::string readDataString(const std::string& literal) {
+  if (literal.size() < 2 || literal[0] != '"') return literal;
+  std::string out;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '\\' && i + 2 < literal.size()) {
+      char x = literal[++i];
+      out += x == 'n' ? '\n' : x == 't' ? '\t' : x == 'r' ? '\r' : x;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
   const AttributeData* at = p.attr;
   std::string full = plugName(p);
@@ -150,8 +166,19 @@ mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
         if (isIntKind(at)) return mel::Value::fromInt(static_cast<int>(v));
         return mel::Value::fromFloat(v);
       }
-    case AttrKind::Compound:
-    case AttrKind::Generic: break;
+    case AttrKind::Generic: {
+      // A kept value: a string, numbers, or its words.
+      Datum d = readDatum(h, p);
+      if (d.str == "string" && !d.strs.empty()) return mel::Value::fromString(readDataString(d.strs[0]));
+      if (!d.strs.empty() && d.nums.size() == d.strs.size())
+        return d.nums.size() == 1 ? mel::Value::fromFloat(d.nums[0]) : mel::Value::fromFloatArray(d.nums);
+      if (d.strs.empty() && !d.nums.empty())
+        return d.nums.size() == 1 ? mel::Value::fromFloat(d.nums[0]) : mel::Value::fromFloatArray(d.nums);
+      std::vector<std::string> words;
+      for (const auto& w : d.strs) words.push_back(readDataString(w));
+      return strings(words);
+    }
+    case AttrKind::Compound: break;
   }
   fail("getAttr: The data of '" + full + "' cannot be shown as one value.");
 }
@@ -159,7 +186,13 @@ mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
 mel::Value getAttr(Host& h, Args& a) {
   if (a.positional.empty()) fail("getAttr: Not enough arguments.");
   PlugRef p = plugArg(h, a.positional[0].asString());
-  if (a.has("type")) return mel::Value::fromString(typeNameOf(p.attr));
+  if (a.has("type")) {
+    if (p.attr->kind == AttrKind::Generic) {
+      Datum d = readDatum(h, p);
+      if (!d.str.empty()) return mel::Value::fromString(d.str);
+    }
+    return mel::Value::fromString(typeNameOf(p.attr));
+  }
   if (a.has("size")) {
     if (isArrayPlug(p)) return mel::Value::fromInt(static_cast<int>(existingIndices(h, p).size()));
     return mel::Value::fromInt(1);
@@ -183,6 +216,13 @@ mel::Value connectAttr(Host& h, Args& a) {
   if (names.size() != 2) fail("connectAttr: Two plugs are needed.");
   PlugRef src = connectArg(h, names[0]);
   PlugRef dst = connectArg(h, names[1]);
+  // A kept attribute that a file connects with -na is an array.
+  if (a.has("nextAvailable") && dst.attr->kind == AttrKind::Generic && !dst.attr->array && !dst.attr->parent &&
+      !incoming(h, dst) && !dst.node->values.count({dst.attr, dst.indices})) {
+    for (const auto& x : dst.node->extraAttrs)
+      if (x.get() == dst.attr) x->array = true;
+    dst.indices.push_back(-1);
+  }
   if (a.has("nextAvailable") && isArrayPlug(dst)) {
     auto idx = existingIndices(h, dst);
     int next = 0;
@@ -195,6 +235,8 @@ mel::Value connectAttr(Host& h, Args& a) {
         break;
       }
   }
+  // Scene files name an instanced source by its array ("shape.iog"): element 0.
+  if (isArrayPlug(src) && !isArrayPlug(dst)) src = elementPlug(src, 0);
   std::string error;
   if (!connectPlugs(h, src, dst, a.has("force"), &error)) fail("connectAttr: " + error);
   return mel::Value::fromString("Connected " + plugName(src) + " to " + plugName(dst) + ".");

@@ -160,6 +160,8 @@ class SetAttr {
   // How many words of a kept value belong to this element.
   size_t keptWords(size_t pos, size_t elementsLeft, const PlugRef& p) {
     size_t left = words_.size() - pos;
+    bool xform = type_ == "matrix" && left > 0 && words_[pos].text == "xform";
+    if (size_t n = fixedWords(type_); n && !xform) return std::min(n, left);
     if (elementsLeft == 1) return left;
     if (type_ == "polyFaces") {
       size_t e = pos + 1;
@@ -171,7 +173,6 @@ class SetAttr {
       size_t n = count(at, per, p);
       return 1 + n * per;
     }
-    if (size_t n = fixedWords(type_)) return n;
     if (left % elementsLeft != 0) fail("setAttr: The values do not divide among the elements of " + plugName(p) + ".");
     return left / elementsLeft;
   }

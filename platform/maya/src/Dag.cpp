@@ -82,7 +82,9 @@ void registerDagTypes(Host& h) {
   // objectGroups below instObjGroups carry the component lists of set members.
   AttrPtr gcl = makeTyped("objectGrpCompList", "gcl", MFnData::kComponentList);
   AttrPtr gid = num("objectGroupId", "gid", 0, MFnNumericData::kLong);
-  AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid});
+  static const char* const rgb[] = {"R", "G", "B"};
+  AttrPtr gco = makeNumericCompound("objectGrpColor", "gco", MFnNumericData::k3Float, rgb, MFnNumericData::kFloat);
+  AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid, gco});
   og->array = true;
   AttrPtr iog = makeCompound("instObjGroups", "iog", {og});
   iog->array = true;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,14 @@ struct Statement {
   size_t end = 0;  // the ';' (or the end of the text)
   int line = 1;
 };
+
+// Whether the statement at b starts with a keyword that takes a block.
+bool blockStatement(const std::string& s, size_t b) {
+  size_t e = b;
+  while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_')) ++e;
+  std::string w = s.substr(b, e - b);
+  return w == "if" || w == "for" || w == "while" || w == "do" || w == "switch" || w == "proc" || w == "global";
+}
 
 // Splits text at the ';' that end statements: outside strings, comments,
 // braces and parentheses. Each statement starts at its first non-blank.
@@ -93,10 +102,21 @@ std::vector<Statement> splitStatements(const std::string& s) {
       if ((c == '}' || c == ')') && depth > 0) --depth;
       if (c == ';' && depth == 0) break;
       ++i;
+      // A block statement ("if (...) { ... }") ends at its closing brace,
+      // unless an else or a do's while follows.
+      if (c == '}' && depth == 0 && blockStatement(s, st.begin)) {
+        size_t k = i;
+        while (k < n && std::isspace(static_cast<unsigned char>(s[k]))) ++k;
+        auto next = [&](const char* w) {
+          size_t len = std::strlen(w);
+          return s.compare(k, len, w) == 0 && (k + len >= n || !std::isalnum(static_cast<unsigned char>(s[k + len])));
+        };
+        if (!next("else") && !next("while")) break;
+      }
     }
     st.end = i;
     out.push_back(st);
-    if (i < n) ++i;  // the ';'
+    if (i < n && s[i] == ';') ++i;
   }
   return out;
 }
@@ -420,20 +440,23 @@ void runStatement(Host& h, MaReadContext& ctx, const std::string& text, const St
   if (!r.ok) reportEval(h, ctx, st.line, r.error);
 }
 
-// The read's summary: attributes kept as read, per type, once.
+// The read's summary, once: attributes kept as read, by type.
 void reportKept(Host& h, MaReadContext& ctx) {
+  if (ctx.keptAttributes.empty()) return;
+  std::string text = "Attributes that this host does not define are kept as read:";
   for (const auto& [type, attrs] : ctx.keptAttributes) {
-    std::string list;
+    text += " " + type + " (";
     size_t shown = 0;
     for (const auto& a : attrs) {
-      if (shown++ == 12) {
-        list += ", ...";
+      if (shown == 8) {
+        text += ", ...";
         break;
       }
-      list += (list.empty() ? "" : ", ") + a;
+      text += (shown++ ? ", " : "") + a;
     }
-    h.append(LogKind::Info, "Attributes of " + type + " that this host does not define are kept as read: " + list);
+    text += ")";
   }
+  h.append(LogKind::Info, text);
 }
 
 }  // namespace

@@ -151,14 +151,14 @@ class Writer {
     std::ostringstream body;
     values(n, body);
     if (shared && !n->type->isDag) {
-      if (body.str().empty()) return;
+      // Named even without values: reading makes the host's default nodes it names.
       o_ << "select -ne :" << n->name << ";\n" << body.str();
       return;
     }
     o_ << "createNode " << typeOf(n) << (shared ? " -s" : "") << " -n " << quote(n->name);
     if (parent) o_ << " -p " << quote(uniqueNodeName(h_, parent));
     o_ << ";\n";
-    if (!shared) o_ << "\trename -uid " << quote(n->uuid.asString().str()) << ";\n";
+    o_ << "\trename -uid " << quote(n->uuid.asString().str()) << ";\n";
     for (const auto& a : n->dynamicAttrs) addAttr(*a, nullptr);
     o_ << body.str();
     if (n->locked) o_ << "\tlockNode -l 1 ;\n";
@@ -231,24 +231,40 @@ class Writer {
       if (!a->storable || incoming(h_, p)) continue;
       if (grouped.count(item->first)) continue;
       const AttributeData* parent = a->parent;
-      // A numeric compound whose children are all set: one statement.
+      // A numeric compound whose children are all set: one statement, and
+      // one for a run of such array elements.
       if (parent && parent->kind == AttrKind::Numeric && !parent->children.empty()) {
         PlugRef whole = parentPlug(p);
         std::vector<double> nums;
-        bool all = true;
-        for (size_t i = 0; i < parent->children.size() && all; ++i) {
-          PlugRef c = childPlug(whole, i);
-          auto it = n->values.find({c.attr, c.indices});
-          all = it != n->values.end();
-          if (all) nums.push_back(it->second.num);
-        }
-        if (all) {
+        int count = 0;
+        for (int index = ownIndex(whole);; ++index) {
+          PlugRef el = index >= 0 ? elementPlug(whole, index) : whole;
+          std::vector<double> these;
           for (size_t i = 0; i < parent->children.size(); ++i) {
-            PlugRef c = childPlug(whole, i);
+            PlugRef c = childPlug(el, i);
+            auto it = n->values.find({c.attr, c.indices});
+            if (it == n->values.end() || grouped.count({c.attr, c.indices})) break;
+            these.push_back(it->second.num);
+          }
+          if (these.size() != parent->children.size() || incoming(h_, el)) break;
+          for (size_t i = 0; i < parent->children.size(); ++i) {
+            PlugRef c = childPlug(el, i);
             grouped.insert({c.attr, c.indices});
           }
+          nums.insert(nums.end(), these.begin(), these.end());
+          ++count;
+          if (index < 0) break;
+        }
+        if (count > 0) {
           bool isFloat = numericChildType(parent->numericType) == MFnNumericData::kFloat;
-          out << "\tsetAttr " << rel(whole) << " -type " << quote(numericName(parent->numericType));
+          std::string name = rel(whole);
+          if (count > 1) {
+            std::string path = plugName(whole, false, false);
+            path = path.substr(0, path.rfind('[')) + "[" + std::to_string(ownIndex(whole)) + ":" +
+                   std::to_string(ownIndex(whole) + count - 1) + "]";
+            name = "-s " + std::to_string(count) + " \"." + path + "\"";
+          }
+          out << "\tsetAttr " << name << " -type " << quote(numericName(parent->numericType));
           for (double v : nums) out << " " << number(a, v, isFloat);
           out << ";\n";
           continue;
