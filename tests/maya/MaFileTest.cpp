@@ -450,3 +450,20 @@ TEST_F(MaFileTest, HostileFilesStayBounded) {
     }
   }
 }
+
+TEST_F(MaFileTest, SourceReadsSceneFilesAndWritesCanBeTurnedOff) {
+  // source of a .ma reads it as a scene file: kept attributes, relative names.
+  mel("source \"" + (kScenes / "instance.ma").string() + "\"");
+  EXPECT_EQ(mel("objExists pCube2").asInt(), 1);
+  EXPECT_EQ(mel("getAttr pCubeShape1.dcc").asString(), "Ambient+Diffuse");
+  TempDir dir;
+  fs::path file = dir.path() / "out.ma";
+  mel("file -rename \"" + file.string() + "\"");
+  session().setFileWritesAllowed(false);
+  EXPECT_NE(melError("file -s").find("Writing files is turned off"), std::string::npos);
+  EXPECT_NE(melError("file -ea -type \"mayaAscii\" \"" + file.string() + "\"").find("turned off"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file));
+  session().reset();
+  mel("file -rename \"" + file.string() + "\"; file -s");
+  EXPECT_TRUE(fs::exists(file));
+}

@@ -34,7 +34,12 @@ bool isMayaBinary(const std::string& path, const std::string& type) {
   return type == "mayaBinary" || ext == ".mb";
 }
 
+void checkWrites(Host& h) {
+  if (!h.fileWritesAllowed) fail("file: Writing files is turned off in this session.");
+}
+
 mel::Value save(Host& h, Args& a) {
+  checkWrites(h);
   if (h.sceneName.empty()) fail("file: The scene has no name yet: give it one with file -rename.");
   if (isMayaBinary(h.sceneName, a.str("type")))
     fail("file: Only Maya ASCII files can be written here: " + h.sceneName);
@@ -119,6 +124,7 @@ mel::Value file(Host& h, Args& a) {
     return mel::Value::fromString(names[0]);
   }
   if (a.has("exportSelected") || a.has("exportAll")) {
+    checkWrites(h);
     if (names.empty()) fail("file: No file given to export to.");
     std::string type = a.str("type");
     if (type == "mayaAscii" && a.has("exportAll")) {

@@ -1,7 +1,5 @@
 #include "internal/Host.h"
 
-#include <maya/MTime.h>
-
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -9,6 +7,9 @@
 #include <sstream>
 
 #include <maya/MSceneMessage.h>
+#include <maya/MTime.h>
+
+#include "internal/MaReader.h"
 
 #ifdef MAYAHOST_HAVE_MEL
 #include "mel/Interpreter.h"
@@ -65,6 +66,17 @@ Host::Host() {
   for (const auto& f : splitPath(std::getenv("MAYA_SCRIPT_PATH"))) scriptFolders.push_back(f);
 #ifdef MAYAHOST_HAVE_MEL
   interp->setScriptPath(scriptFolders);
+  // source of a .ma file reads it as file -i does.
+  interp->setSceneFileReader([this](const std::string& path, std::string& error) {
+    MaReadContext ctx;
+    ctx.parent = fileReader;
+    if (ctx.parent) ctx.depth = ctx.parent->depth + 1;
+    if (ctx.depth > kMaxReferenceDepth) {
+      error = "Scene files nest too deep at " + path;
+      return false;
+    }
+    return readMaFile(*this, path, ctx, &error);
+  });
 #endif
   createDefaultNodes();
   constructing = nullptr;
@@ -262,6 +274,7 @@ void Host::resetAll() {
   maxFrame = 120;
   sceneName.clear();
   resetUnits();
+  fileWritesAllowed = true;
 #ifdef MAYAHOST_HAVE_MEL
   interp->resetState();
 #endif

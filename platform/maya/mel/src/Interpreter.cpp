@@ -48,6 +48,8 @@ const CommandSyntax* Interpreter::commandSyntax(const std::string& name) const {
   return it == impl_->syntaxes.end() ? nullptr : &it->second;
 }
 
+void Interpreter::setSceneFileReader(SceneFileReader reader) { impl_->sceneFileReader = std::move(reader); }
+
 void Interpreter::setScriptPath(std::vector<std::string> folders) { impl_->scriptPath = std::move(folders); }
 
 const std::vector<std::string>& Interpreter::scriptPath() const { return impl_->scriptPath; }

@@ -176,6 +176,7 @@ struct Host {
   MaReadContext* fileReader = nullptr;  // the .ma read in progress
   std::vector<std::pair<std::string, std::string>> fileInfo;  // fileInfo keys and values, in order
   std::vector<ReferenceRec> references;
+  bool fileWritesAllowed = true;  // Session::setFileWritesAllowed
 
   std::unique_ptr<mel::Interpreter> interp;
   // Runs MEL on the main thread; errors go to the log. display echoes the

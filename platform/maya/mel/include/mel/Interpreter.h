@@ -88,6 +88,11 @@ class Interpreter {
   void setScriptPath(std::vector<std::string> folders);
   const std::vector<std::string>& scriptPath() const;
 
+  // What "source" does with a .ma scene file, when set: the host reads scene
+  // files statement by statement. False with the error when it cannot.
+  using SceneFileReader = std::function<bool(const std::string& path, std::string& error)>;
+  void setSceneFileReader(SceneFileReader reader);
+
   // Runs a file's text as MEL (the "source" command uses it).
   Result sourceFile(const std::string& path);
 
