@@ -212,7 +212,8 @@ TEST_F(MaFileTest, InstancesAndNamesUniqueAmongSiblings) {
   // A dependency node's name stays unique across the scene; a move into a
   // clash renames.
   EXPECT_EQ(mel("createNode network -n X").asString(), "X2");
-  EXPECT_EQ(strings("parent |X A"), std::vector<std::string>{"A|X1"});
+  EXPECT_EQ(strings("parent |X A"), std::vector<std::string>{"X3"});
+  EXPECT_EQ(mel("objExists |A|X3").asInt(), 1);
 }
 
 TEST_F(MaFileTest, ReferencesLoadBesideTheSceneAndAreReportedWhenMissing) {

@@ -350,7 +350,8 @@ mel::Value createNodeCmd(Host& h, Args& a) {
     if (auto p = n->parents.front().lock()) selected = p;
   if (selected != n) selected->referenceNode = h.readReference;
   selectNode(selected);
-  return mel::Value::fromString(uniqueNodeName(h, n));
+  // Inside a file nothing reads the result: the name alone spares a search.
+  return mel::Value::fromString(h.fileReader ? n->name : uniqueNodeName(h, n));
 }
 
 mel::Value objExists(Host& h, Args& a) {
@@ -656,6 +657,8 @@ mel::Value addAttr(Host& h, Args& a) {
     NodePtr n = nodeArg(h, nodeName);
     if (n->findAttribute(ln) || n->findAttribute(sn))
       fail("addAttr: Found a conflicting attribute name '" + ln + "' on " + n->name + ".");
+    if (h.fileReader && n->dynamicAttrs.size() >= kMaxKeptAttributes)
+      fail("addAttr: Too many attributes on " + n->name + ".");
     AttrPtr attr = newAttribute(a, ln, sn);
     applyAttributeFlags(a, attr);
     attr->added = true;

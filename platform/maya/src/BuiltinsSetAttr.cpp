@@ -22,8 +22,8 @@ namespace detail {
 
 namespace {
 
-// Component indices that one setAttr may spell out from ranges ("f[0:99]").
-constexpr double kMaxComponentIndices = 1 << 24;
+// Outside a file read, what one setAttr may spell out from ranges.
+constexpr double kStatementBudget = 1 << 24;
 
 struct Range {
   int first = 0;
@@ -92,7 +92,7 @@ class SetAttr {
     // A range never asks for more elements than the values can fill.
     if (hasValues && static_cast<size_t>(range.count) > words_.size())
       fail("setAttr: Not enough data for the range of " + plugName(first_) + ".");
-    if (!hasValues && range.count > (1 << 20)) fail("setAttr: The range of " + plugName(first_) + " is too large.");
+    if (!hasValues) spend(range.count, "The range of " + plugName(first_) + " is too large.");
     std::vector<PlugRef> plugs;
     for (int k = 0; k < range.count; ++k) plugs.push_back(range.given ? elementPlug(first_, range.first + k) : first_);
     flags(plugs);
@@ -123,12 +123,12 @@ class SetAttr {
   }
 
   void check(const PlugRef& p) {
-    std::string full = plugName(p);
+    auto full = [&]() { return plugName(p); };
     if (p.node->lockedPlugs.count({p.attr, p.indices}) || incoming(h_, p))
-      fail("setAttr: The attribute '" + full + "' is locked or connected and cannot be modified.");
-    if (!p.attr->writable) fail("setAttr: The attribute '" + full + "' is not writable.");
-    if (p.attr->kind == AttrKind::Message) fail("setAttr: The attribute '" + full + "' has no value to set.");
-    if (!fullyIndexed(p)) fail("setAttr: The array attribute '" + full + "' needs an index.");
+      fail("setAttr: The attribute '" + full() + "' is locked or connected and cannot be modified.");
+    if (!p.attr->writable) fail("setAttr: The attribute '" + full() + "' is not writable.");
+    if (p.attr->kind == AttrKind::Message) fail("setAttr: The attribute '" + full() + "' has no value to set.");
+    if (!fullyIndexed(p)) fail("setAttr: The array attribute '" + full() + "' needs an index.");
   }
 
   const DataWord& word(size_t i, const PlugRef& p) {
@@ -179,7 +179,7 @@ class SetAttr {
 
   void element(const PlugRef& p, size_t& pos, size_t elementsLeft, std::vector<std::pair<PlugRef, Datum>>& out) {
     const AttributeData* at = p.attr;
-    std::string full = plugName(p);
+    auto full = [&]() { return plugName(p); };  // for messages: a search where short names repeat
     Datum d;
     if (at->kind == AttrKind::Generic) {
       size_t n = keptWords(pos, elementsLeft, p);
@@ -189,14 +189,14 @@ class SetAttr {
       return;
     }
     if (isTypeOf(at, MFnData::kString)) {
-      if (type_.empty()) fail("setAttr: Use -type \"string\" to set the string attribute '" + full + "'.");
-      if (type_ != "string") fail("setAttr: '" + full + "' is a string attribute: -type \"string\" is needed.");
+      if (type_.empty()) fail("setAttr: Use -type \"string\" to set the string attribute '" + full() + "'.");
+      if (type_ != "string") fail("setAttr: '" + full() + "' is a string attribute: -type \"string\" is needed.");
       d.str = word(pos++, p).text;
       out.emplace_back(p, d);
       return;
     }
     if (isTypeOf(at, MFnData::kStringArray)) {
-      if (type_ != "stringArray") fail("setAttr: Use -type \"stringArray\" to set '" + full + "'.");
+      if (type_ != "stringArray") fail("setAttr: Use -type \"stringArray\" to set '" + full() + "'.");
       size_t n = count(pos, 1, p);
       for (size_t k = 0; k < n; ++k) d.strs.push_back(words_[pos++].text);
       out.emplace_back(p, d);
@@ -208,17 +208,17 @@ class SetAttr {
       return;
     }
     if (isTypeOf(at, MFnData::kComponentList)) {
-      if (type_ != "componentList") fail("setAttr: Use -type \"componentList\" to set '" + full + "'.");
+      if (type_ != "componentList") fail("setAttr: Use -type \"componentList\" to set '" + full() + "'.");
       componentList(p, pos, d);
       out.emplace_back(p, d);
       return;
     }
     if (isTypeOf(at, MFnData::kMesh)) {
-      if (type_ != "mesh") fail("setAttr: Use -type \"mesh\" to set '" + full + "'.");
+      if (type_ != "mesh") fail("setAttr: Use -type \"mesh\" to set '" + full() + "'.");
       std::vector<DataWord> rest(words_.begin() + static_cast<long>(pos), words_.end());
       auto g = std::make_shared<MeshGeometry>();
       std::string error;
-      if (!parseMeshValue(rest, *g, &error)) fail("setAttr: " + error + " (for '" + full + "')");
+      if (!parseMeshValue(rest, *g, &error)) fail("setAttr: " + error + " (for '" + full() + "')");
       pos = words_.size();
       d.obj = meshDataObject(std::move(g));
       out.emplace_back(p, d);
@@ -247,7 +247,7 @@ class SetAttr {
       return;
     }
     if (at->isLeaf()) {
-      if (!isNumericLike(at)) fail("setAttr: Cannot set '" + full + "'.");
+      if (!isNumericLike(at)) fail("setAttr: Cannot set '" + full() + "'.");
       d.num = number(pos++, p, at);
       std::string why;
       if (!numberFits(at, d.num, &why)) fail("setAttr: " + why);
@@ -257,7 +257,7 @@ class SetAttr {
     // A compound of numbers: one value per child.
     for (size_t i = 0; i < at->children.size(); ++i) {
       PlugRef c = childPlug(p, i);
-      if (!isNumericLike(c.attr)) fail("setAttr: Cannot set the compound attribute '" + full + "'.");
+      if (!isNumericLike(c.attr)) fail("setAttr: Cannot set the compound attribute '" + full() + "'.");
       Datum cd;
       cd.num = number(pos++, p, c.attr);
       std::string why;
@@ -296,13 +296,13 @@ class SetAttr {
   }
 
   void matrix(const PlugRef& p, size_t& pos, size_t elementsLeft, Datum& d) {
-    std::string full = plugName(p);
-    if (!type_.empty() && type_ != "matrix") fail("setAttr: '" + full + "' is a matrix: -type \"matrix\" is needed.");
+    auto full = [&]() { return plugName(p); };
+    if (!type_.empty() && type_ != "matrix") fail("setAttr: '" + full() + "' is a matrix: -type \"matrix\" is needed.");
     if (pos < words_.size() && words_[pos].isString && words_[pos].text == "xform") {
       // The transformation form: kept as written; its scale, rotation and
       // translation make the matrix.
       size_t n = elementsLeft == 1 ? words_.size() - pos : 0;
-      if (n < 11) fail("setAttr: The xform matrix of '" + full + "' needs its values.");
+      if (n < 11) fail("setAttr: The xform matrix of '" + full() + "' needs its values.");
       d.str = "xform";
       for (size_t k = pos; k < pos + n; ++k) d.strs.push_back(words_[k].literal());
       double v[10];
@@ -350,8 +350,7 @@ class SetAttr {
           ok = end != b && *end == 0;
         }
         if (!ok || lo < 0 || hi < lo || hi > 2147483647L) fail("setAttr: Invalid component '" + text + "'.");
-        spelled_ += static_cast<double>(hi - lo + 1);
-        if (spelled_ > kMaxComponentIndices) fail("setAttr: Too many component indices for '" + plugName(p) + "'.");
+        spend(static_cast<double>(hi - lo + 1), "Too many component indices for '" + plugName(p) + "'.");
         for (long i = lo; i <= hi; ++i) comp->ints.push_back(static_cast<int>(i));
       }
       list->objects.push_back(MObject(comp));
@@ -360,12 +359,19 @@ class SetAttr {
     d.str = "componentList";
   }
 
+  // Charges what a short text spells out to the read's budget (or this statement's).
+  void spend(double n, const std::string& what) {
+    double& budget = h_.fileReader ? h_.fileReader->root().spelledBudget : statementBudget_;
+    budget -= n;
+    if (budget < 0) fail("setAttr: " + what);
+  }
+
   Host& h_;
   Args& a_;
   PlugRef first_;
   std::string type_;
   std::vector<DataWord> words_;
-  double spelled_ = 0;
+  double statementBudget_ = kStatementBudget;
 };
 
 }  // namespace

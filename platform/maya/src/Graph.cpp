@@ -68,10 +68,25 @@ std::vector<AttrPtr> NodeData::allAttributes() const {
   return out;
 }
 
-AttrPtr NodeData::findAttribute(const std::string& n) const {
-  for (const auto& a : allAttributes())
+namespace {
+
+// Depth first, as allAttributes lists them, without building the list.
+AttrPtr findIn(const std::vector<AttrPtr>& attrs, const std::string& n) {
+  for (const auto& a : attrs) {
     if (a->matches(n)) return a;
+    if (!a->children.empty())
+      if (AttrPtr c = findIn(a->children, n)) return c;
+  }
   return nullptr;
+}
+
+}  // namespace
+
+AttrPtr NodeData::findAttribute(const std::string& n) const {
+  if (type)
+    if (AttrPtr a = findIn(type->attrs, n)) return a;
+  if (AttrPtr a = findIn(extraAttrs, n)) return a;
+  return findIn(dynamicAttrs, n);
 }
 
 bool NodeData::ownsAttribute(const AttributeData* a) const {
@@ -263,12 +278,6 @@ std::string fixName(const std::string& wantedIn) {
 
 namespace {
 
-bool hasParent(const NodeData& n, const NodePtr& parent) {
-  for (const auto& w : n.parents)
-    if (w.lock() == parent) return true;
-  return false;
-}
-
 bool atWorld(const NodeData& n) {
   for (const auto& w : n.parents)
     if (!w.expired()) return false;
@@ -279,18 +288,24 @@ bool atWorld(const NodeData& n) {
 
 bool nameTaken(const Host& h, const std::string& name, bool isDag, const std::vector<NodePtr>& parents,
                const NodeData* self) {
-  auto range = h.byName.equal_range(name);
-  for (auto it = range.first; it != range.second; ++it) {
-    const NodeData& m = *it->second;
-    if (&m == self) continue;
-    if (!isDag || !m.type || !m.type->isDag) return true;
-    if (parents.empty()) {
-      if (atWorld(m)) return true;
-      continue;
-    }
-    for (const auto& p : parents)
-      if (hasParent(m, p)) return true;
+  if (!isDag) {
+    auto range = h.byName.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second.get() != self) return true;
+    return false;
   }
+  // A DAG node: any dependency node of the name, or a sibling.
+  auto dg = h.dgNames.find(name);
+  if (dg != h.dgNames.end() && dg->second > 0) return true;
+  if (parents.empty()) {
+    auto range = h.byName.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second.get() != self && atWorld(*it->second)) return true;
+    return false;
+  }
+  for (const auto& p : parents)
+    for (const auto& c : p->children)
+      if (c.get() != self && c->name == name) return true;
   return false;
 }
 
@@ -299,27 +314,34 @@ std::string uniqueName(const Host& h, const std::string& wantedRaw, bool isDag, 
   auto taken = [&](const std::string& c) { return nameTaken(h, c, isDag, parents, self); };
   std::string wanted = fixName(wantedRaw);
   if (wanted.empty() || wanted == "#") wanted = "node#";
-  if (wanted.back() == '#') {
-    std::string base = wanted.substr(0, wanted.size() - 1);
-    for (long n = 1;; ++n) {
+  // Numbers below a base's hint were all taken when it was set: the search
+  // starts there, so that many nodes of one base do not cost a scan each.
+  auto numbered = [&](const std::string& base, long start) {
+    long& hint = h.nameHints[base];
+    for (long n = std::max(start, hint);; ++n) {
       std::string c = base + std::to_string(n);
-      if (!taken(c)) return c;
+      if (!taken(c)) {
+        if (start <= hint || hint == 0) hint = n;
+        return c;
+      }
     }
-  }
+  };
+  if (wanted.back() == '#') return numbered(wanted.substr(0, wanted.size() - 1), 1);
   if (!taken(wanted)) return wanted;
   size_t end = wanted.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(wanted[end - 1]))) --end;
   std::string base = wanted.substr(0, end);
   long start = end < wanted.size() ? std::stol(wanted.substr(end, 9)) + 1 : 1;
-  for (long n = start;; ++n) {
-    std::string c = base + std::to_string(n);
-    if (!taken(c)) return c;
-  }
+  return numbered(base, start);
 }
 
 std::string uniqueName(const Host& h, const std::string& wanted) { return uniqueName(h, wanted, false, {}); }
 
-void indexName(Host& h, const NodePtr& node) { h.byName.emplace(node->name, node); }
+void indexName(Host& h, const NodePtr& node) {
+  h.byName.emplace(node->name, node);
+  node->indexedAsDg = !node->type || !node->type->isDag;
+  if (node->indexedAsDg) ++h.dgNames[node->name];
+}
 
 void keepNameUnique(Host& h, const NodePtr& node) {
   std::vector<NodePtr> parents;
@@ -335,6 +357,18 @@ void keepNameUnique(Host& h, const NodePtr& node) {
 }
 
 void unindexName(Host& h, const NodeData* node) {
+  // Its number is free again.
+  size_t end = node->name.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(node->name[end - 1]))) --end;
+  if (end < node->name.size() && node->name.size() - end <= 9) {
+    auto it = h.nameHints.find(node->name.substr(0, end));
+    long n = std::stol(node->name.substr(end));
+    if (it != h.nameHints.end() && n < it->second) it->second = n;
+  }
+  if (node->indexedAsDg) {
+    auto dg = h.dgNames.find(node->name);
+    if (dg != h.dgNames.end() && --dg->second <= 0) h.dgNames.erase(dg);
+  }
   auto range = h.byName.equal_range(node->name);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second.get() == node) {
@@ -372,6 +406,20 @@ std::string uniqueNodeName(const Host& h, const NodePtr& n) {
   return partialPathName(h, dagPathTo(n), true);
 }
 
+namespace {
+
+// How many trailing names of path (from its end back to `back`, 1 for the
+// leaf) the paths through m share, at most; m stands at that place.
+size_t sharedNames(const NodeData* m, const std::vector<MObject>& path, size_t back) {
+  if (back > path.size() || m->name != nodeOf(path[path.size() - back])->name) return 0;
+  size_t best = 1;
+  for (const auto& w : m->parents)
+    if (auto p = w.lock()) best = std::max(best, 1 + sharedNames(p.get(), path, back + 1));
+  return best;
+}
+
+}  // namespace
+
 std::string partialPathName(const Host& h, const std::vector<MObject>& path, bool nodeOnly) {
   if (path.empty()) return std::string();
   NodePtr leaf = nodeOf(path.back());
@@ -381,26 +429,24 @@ std::string partialPathName(const Host& h, const std::vector<MObject>& path, boo
     for (size_t i = path.size() - k; i < path.size(); ++i) s += (s.empty() ? "" : "|") + nodeOf(path[i])->name;
     return s;
   };
-  // Every other path whose leaf has the same name (other instances of the
-  // node too, unless only the node needs naming).
-  std::vector<std::vector<MObject>> others;
+  // The longest run of trailing names that another path shares: other nodes
+  // of the same name, and other instances of this one unless only the node
+  // needs naming.
+  size_t shared = 0;
   auto range = h.byName.equal_range(leaf->name);
   for (auto it = range.first; it != range.second; ++it) {
-    if (nodeOnly && it->second == leaf) continue;
-    for (auto& p : allDagPaths(it->second))
-      if (p != path) others.push_back(std::move(p));
+    if (it->second == leaf || !it->second->type || !it->second->type->isDag) continue;
+    shared = std::max(shared, sharedNames(it->second.get(), path, 1));
   }
-  for (size_t k = 1; k <= path.size(); ++k) {
-    bool clash = false;
-    for (const auto& o : others) {
-      if (o.size() < k) continue;
-      bool same = true;
-      for (size_t i = 0; i < k && same; ++i)
-        same = nodeOf(o[o.size() - k + i])->name == nodeOf(path[path.size() - k + i])->name;
-      clash = clash || same;
+  if (!nodeOnly)
+    for (const auto& p : allDagPaths(leaf)) {
+      if (p == path) continue;
+      size_t k = 0;
+      while (k < p.size() && k < path.size() && nodeOf(p[p.size() - 1 - k])->name == nodeOf(path[path.size() - 1 - k])->name)
+        ++k;
+      shared = std::max(shared, k);
     }
-    if (!clash) return names(k);
-  }
+  if (shared < path.size()) return names(shared + 1);
   return "|" + names(path.size());
 }
 
@@ -601,6 +647,8 @@ void Host::resetScene() {
   }
   nodes.clear();
   byName.clear();
+  dgNames.clear();
+  nameHints.clear();
   connections.clear();
   selection.clear();
   fileInfo.clear();

@@ -2,6 +2,7 @@
 // node types, kept attributes and references.
 #include "internal/MaReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -435,7 +436,25 @@ void runStatement(Host& h, MaReadContext& ctx, const std::string& text, const St
     }
     return;
   }
-  // Anything else is MEL for the interpreter.
+  // Anything else is MEL for the interpreter, unless it nests deeper than
+  // any scene needs.
+  int depth = 0, deepest = 0;
+  bool quoted = false;
+  for (size_t i = st.begin; i < st.end; ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+      continue;
+    }
+    if (c == '"') quoted = true;
+    else if (c == '{' || c == '(' || c == '[') deepest = std::max(deepest, ++depth);
+    else if ((c == '}' || c == ')' || c == ']') && depth > 0) --depth;
+  }
+  if (deepest > kMaxStatementNesting) {
+    report(h, ctx, st.line, "The statement nests too deep.");
+    return;
+  }
   mel::Interpreter::Result r = interp.evalUnreported(text.substr(st.begin, st.end - st.begin) + ";", ctx.path);
   if (!r.ok) reportEval(h, ctx, st.line, r.error);
 }
@@ -541,6 +560,10 @@ bool keepAttributes(Host& h, const NodePtr& node, const std::string& rest, std::
         found->parent = current.get();
         current->children.push_back(found);
       } else {
+        if (node->extraAttrs.size() >= kMaxKeptAttributes) {
+          if (error) *error = "Too many attributes kept on " + node->name;
+          return false;
+        }
         node->extraAttrs.push_back(found);
         if (h.fileReader && node->type && node->type->name.rfind("unknown", 0) != 0)
           h.fileReader->root().keptAttributes[node->type->name].insert(seg);
@@ -646,6 +669,10 @@ bool loadReference(Host& h, const std::string& path, const std::string& ns, cons
   }
   fs::path canonical = fs::weakly_canonical(found, ec);
   int depth = outer ? outer->depth + 1 : 1;
+  if (outer && ++outer->root().referencesRead > kMaxReferencesPerRead) {
+    h.references.push_back(rec);
+    return fail("Too many references in one read at " + found.string());
+  }
   if (depth > kMaxReferenceDepth) {
     h.references.push_back(rec);
     return fail("References nest too deep at " + found.string());

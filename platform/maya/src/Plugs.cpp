@@ -236,25 +236,27 @@ bool connectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, bool force, s
     return false;
   };
   if (!src.attr || !dst.attr || !src.node || !dst.node) return fail("Invalid plug");
-  std::string sn = plugName(src), dn = plugName(dst);
-  if (src == dst) return fail("Cannot connect '" + sn + "' to itself.");
+  // Names for messages only: they cost a search where short names repeat.
+  auto sn = [&]() { return plugName(src); };
+  auto dn = [&]() { return plugName(dst); };
+  if (src == dst) return fail("Cannot connect '" + sn() + "' to itself.");
   if (isArrayPlug(src) != isArrayPlug(dst))
-    return fail("The attribute '" + (isArrayPlug(dst) ? dn : sn) +
+    return fail("The attribute '" + (isArrayPlug(dst) ? dn() : sn()) +
                 "' is an array: connect one of its elements.");
-  if (!src.attr->readable || !src.attr->connectable) return fail("The source attribute '" + sn + "' cannot be connected.");
+  if (!src.attr->readable || !src.attr->connectable) return fail("The source attribute '" + sn() + "' cannot be connected.");
   if (!dst.attr->writable || !dst.attr->connectable)
-    return fail("The destination attribute '" + dn + "' cannot be connected to.");
+    return fail("The destination attribute '" + dn() + "' cannot be connected to.");
   if (dst.node->lockedPlugs.count({dst.attr, dst.indices}))
-    return fail("The destination attribute '" + dn + "' is locked.");
-  if (!compatible(src.attr, dst.attr)) return fail("The attribute '" + sn + "' cannot be connected to '" + dn + "'.");
+    return fail("The destination attribute '" + dn() + "' is locked.");
+  if (!compatible(src.attr, dst.attr)) return fail("The attribute '" + sn() + "' cannot be connected to '" + dn() + "'.");
   for (auto it = h.connections.begin(); it != h.connections.end(); ++it) {
     if (!(it->dst == dst)) continue;
     if (it->src == src) {
       // A scene file repeats connections that its default nodes already have.
-      if (!h.fileReader) h.append(LogKind::Warning, "'" + sn + "' is already connected to '" + dn + "'.");
+      if (!h.fileReader) h.append(LogKind::Warning, "'" + sn() + "' is already connected to '" + dn() + "'.");
       return true;
     }
-    if (!force) return fail("'" + dn + "' already has an incoming connection from '" + plugName(it->src) + "'.");
+    if (!force) return fail("'" + dn() + "' already has an incoming connection from '" + plugName(it->src) + "'.");
     PlugRef old = it->src;
     h.connections.erase(it);
     notifyConnection(h, old, dst, false);

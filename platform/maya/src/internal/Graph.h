@@ -48,6 +48,9 @@ TypePtr defineType(Host& h, const std::string& name, MFn::Type apiType, const st
 // before it, a leading ':' (the root namespace) goes; ':' separates
 // namespaces. A taken name gets the next free number ("foo" -> "foo1",
 // "foo1" -> "foo2"); a trailing '#' is replaced by the first free number.
+// The search for a number starts at the lowest number that was free for the
+// base's last numbered name (so creating many nodes of one base stays
+// linear): a DAG node may skip a number that only other parents' children use.
 std::string fixName(const std::string& wanted);
 std::string stripRootNamespace(const std::string& name);
 // Whether a new or renamed node would clash: dependency node names are unique

@@ -189,6 +189,10 @@ struct Host {
   std::vector<NodePtr> nodes;  // creation order
   // Short names: unique across dependency nodes; DAG nodes only among siblings.
   std::unordered_multimap<std::string, NodePtr> byName;
+  // Per numbered base ("transform" of "transform12"): where the search for a
+  // free number starts.
+  mutable std::unordered_map<std::string, long> nameHints;
+  std::unordered_map<std::string, int> dgNames;  // dependency (non-DAG) nodes per name
   std::vector<Connection> connections;
   std::map<std::string, TypePtr> types;
   MSelectionList selection;

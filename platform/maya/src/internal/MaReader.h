@@ -33,6 +33,10 @@ struct MaReadContext {
   std::map<std::string, std::set<std::string>> keptAttributes;  // type -> attributes
   std::set<std::string> deferredReferences;                     // reference nodes named by file -rdi
   std::set<std::string> missingPlugins;
+  int referencesRead = 0;
+  // What one read may spell out from short text: elements of index ranges
+  // that carry no values, and component indices ("f[0:99999]").
+  double spelledBudget = 1 << 24;
 
   MaReadContext& root() { return parent ? parent->root() : *this; }
 };
@@ -40,6 +44,12 @@ struct MaReadContext {
 // How deep references may nest: deeper ones (or a file that references
 // itself) are refused, and reported.
 constexpr int kMaxReferenceDepth = 8;
+// Bounds on what a hostile file can make the reader do: references read in
+// one open, braces and parentheses in one statement, attributes kept on one
+// node.
+constexpr int kMaxReferencesPerRead = 256;
+constexpr int kMaxStatementNesting = 256;
+constexpr size_t kMaxKeptAttributes = 4096;
 
 // Reads the statements of a .ma file into the scene as it is. False only when
 // the file cannot be read at all (error set); failing statements are

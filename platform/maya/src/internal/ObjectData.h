@@ -159,6 +159,7 @@ struct NodeData : ObjectData {
   // Attribute aliases (alias, plug path without the node), in the order set.
   std::vector<std::pair<std::string, std::string>> aliases;
   std::string referenceNode;  // the reference node it was read through, "" for the scene's own
+  bool indexedAsDg = false;      // counted among the dependency node names
   unsigned long long edits = 0;  // values written, for caches of what is built from them
   MObject meshCache;             // a mesh shape's output built from its components
   unsigned long long meshCacheEdits = 0;
