@@ -100,6 +100,7 @@ typedef void* qel_material_node;
 #define QEL_CONTEXT_CREATION_FLAGS 0x102u   /* qel_uint */
 #define QEL_CONTEXT_RENDER_STATISTICS 0x105u /* qel_render_statistics, 32 bytes */
 #define QEL_CONTEXT_SCENE 0x106u            /* qel_scene */
+#define QEL_CONTEXT_ENGINE_STATISTICS 0x107u /* qel_engine_statistics, 32 bytes */
 #define QEL_CONTEXT_GPU0_NAME 0x127u        /* device names: text with its terminating zero */
 #define QEL_CONTEXT_GPU1_NAME 0x128u
 #define QEL_CONTEXT_GPU2_NAME 0x129u
@@ -116,6 +117,14 @@ typedef struct qel_render_statistics {
   uint64_t shapes;        /* shapes in the current scene */
   uint64_t lights;        /* lights in the current scene */
 } qel_render_statistics;
+
+/* What the context's render engine has done since the context was made. */
+typedef struct qel_engine_statistics {
+  uint64_t mesh_builds;   /* acceleration structures built for meshes */
+  uint64_t scene_builds;  /* top-level structures built (shapes or transforms changed) */
+  uint64_t samples;       /* camera samples taken */
+  uint64_t rays;          /* rays cast */
+} qel_engine_statistics;
 
 /* Shape info keys. */
 #define QEL_SHAPE_TYPE 0x401u      /* qel_uint: QEL_SHAPE_TYPE_MESH or QEL_SHAPE_TYPE_INSTANCE */

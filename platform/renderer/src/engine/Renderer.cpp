@@ -1,0 +1,110 @@
+#include "engine/Renderer.h"
+
+#include <atomic>
+#include <vector>
+
+#include <tbb/blocked_range2d.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "engine/Camera.h"
+#include "engine/Filter.h"
+#include "engine/Integrator.h"
+#include "engine/Materials.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr unsigned kTile = 16;
+constexpr unsigned kMaxSamples = 4096;
+
+bool isIdOutput(unsigned aov) {
+  return aov == QEL_AOV_MATERIAL_IDX || aov == QEL_AOV_OBJECT_ID || aov == QEL_AOV_OBJECT_GROUP_ID;
+}
+
+}  // namespace
+
+int renderPass(kelvane_renderer& r, const kelvane_scene& scene, unsigned width, unsigned height,
+               const kelvane_output* outputs, std::size_t outputCount, const kelvane_region* region,
+               std::uint64_t pass) {
+  if (width == 0 || height == 0 || (outputCount > 0 && !outputs)) return QEL_ERROR_INVALID_PARAMETER;
+  for (std::size_t i = 0; i < outputCount; ++i)
+    if (!outputs[i].pixels) return QEL_ERROR_INVALID_PARAMETER;
+  kelvane_region all{0, width - 1, 0, height - 1};
+  kelvane_region reg = region ? *region : all;
+  if (reg.xmin > reg.xmax || reg.ymin > reg.ymax || reg.xmax >= width || reg.ymax >= height)
+    return QEL_ERROR_INVALID_PARAMETER;
+
+  Materials materials;
+  materials.build(scene);
+  r.geometry.update(scene, materials, r.statistics.mesh_builds, r.statistics.scene_builds);
+  Lights lights;
+  lights.build(scene, r.geometry, materials, r.lightCache);
+  Camera camera(scene.camera);
+  Filter filter(scene.settings.filter_type, scene.settings.filter_radius);
+  SceneView view{&r.geometry, &materials, &lights, &camera, materials.image(scene.background_image), scene.settings};
+  if (view.background && !view.background->valid()) view.background = nullptr;
+  Integrator integrator(view);
+
+  bool needSamples = false, needIds = false;
+  for (std::size_t i = 0; i < outputCount; ++i) {
+    if (outputs[i].aov >= 12) continue;
+    if (isIdOutput(outputs[i].aov)) needIds = true;
+    else needSamples = true;
+  }
+  unsigned samples = std::max(1u, std::min(kMaxSamples, scene.settings.samples));
+  std::atomic<std::uint64_t> rayCount{0}, sampleCount{0};
+
+  auto renderTile = [&](const tbb::blocked_range2d<unsigned>& tile) {
+    std::uint64_t rays = 0, taken = 0;
+    for (unsigned y = tile.rows().begin(); y != tile.rows().end(); ++y)
+      for (unsigned x = tile.cols().begin(); x != tile.cols().end(); ++x) {
+        Vec3 sums[12];
+        float weight = 0;
+        if (needSamples) {
+          for (unsigned s = 0; s < samples; ++s) {
+            Sampler sampler(scene.settings.seed, x, y, pass, s);
+            float dx, dy, w;
+            filter.sample(sampler.get(), sampler.get(), dx, dy, w);
+            SampleValues values;
+            integrator.sample((x + 0.5f + dx) / width, (y + 0.5f + dy) / height, sampler, values, rays);
+            for (int a = 0; a < 12; ++a) sums[a] += values.aov[a] * w;
+            weight += w;
+            ++taken;
+          }
+        }
+        SampleValues ids;
+        if (needIds) integrator.sampleIds((x + 0.5f) / width, (y + 0.5f) / height, ids, rays);
+        std::size_t offset = 4 * (std::size_t(y) * width + x);
+        for (std::size_t i = 0; i < outputCount; ++i) {
+          unsigned aov = outputs[i].aov;
+          float* p = outputs[i].pixels + offset;
+          if (aov >= 12) continue;
+          if (isIdOutput(aov)) {
+            p[0] += ids.aov[aov].x;
+            p[1] += ids.aov[aov].y;
+            p[2] += ids.aov[aov].z;
+            p[3] += 1;
+          } else {
+            p[0] += sums[aov].x;
+            p[1] += sums[aov].y;
+            p[2] += sums[aov].z;
+            p[3] += weight;
+          }
+        }
+      }
+    rayCount += rays;
+    sampleCount += taken;
+  };
+
+  tbb::blocked_range2d<unsigned> range(reg.ymin, reg.ymax + 1, kTile, reg.xmin, reg.xmax + 1, kTile);
+  unsigned limit = scene.settings.thread_limit;
+  tbb::task_arena arena(limit > 0 ? static_cast<int>(limit) : tbb::task_arena::automatic);
+  arena.execute([&] { tbb::parallel_for(range, renderTile, tbb::simple_partitioner()); });
+  r.statistics.rays += rayCount;
+  r.statistics.samples += sampleCount;
+  return QEL_SUCCESS;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,170 @@
+// Renders that check the engine against what physics or geometry says they
+// must show.
+
+#include <cmath>
+#include <cstring>
+
+#include "RenderTestSupport.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+}  // namespace
+
+// A diffuse sphere of albedo a in a uniform environment of radiance 1 shows
+// exactly a (a convex body never sees itself), whatever the angle.
+TEST_F(RenderTest, WhiteFurnaceShowsTheAlbedo) {
+  addSphere(0, 0, 0, 1, diffuse(0.8f, 0.8f, 0.8f));
+  addEnvironment(1, 1, 1);
+  lookAt(0, 0, 5, 0, 0, 0);
+  setOutputs({QEL_AOV_COLOR, QEL_AOV_OPACITY}, 16, 16);
+  ASSERT_EQ(qelContextSetParameter1u(ctx, "aasamples", 16), QEL_SUCCESS);
+  render(4);
+  std::vector<float> color = resolved(QEL_AOV_COLOR), opacity = resolved(QEL_AOV_OPACITY);
+  double sum = 0;
+  int inside = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const float* c = at(color, x, y);
+      float o = at(opacity, x, y)[0];
+      if (o == 0) {
+        EXPECT_FLOAT_EQ(c[0], 1.0f) << x << "," << y;  // the environment itself
+      } else if (o == 1) {
+        EXPECT_NEAR(c[0], 0.8f, 0.1f) << x << "," << y;
+        sum += c[0];
+        ++inside;
+      }
+    }
+  ASSERT_GT(inside, 20);
+  EXPECT_NEAR(sum / inside, 0.8, 0.02);
+}
+
+// Radiance of a diffuse plane under a point light of power P at height d:
+// albedo / pi * P / (4 pi d^2).
+TEST_F(RenderTest, PointLightFallsOffWithTheSquareOfTheDistance) {
+  addQuad(0, 0, 0, 2, 1, 50, diffuse(0.5f, 0.5f, 0.5f));
+  qel_light light = addPointLight(0, 0, 1, 100);
+  ASSERT_EQ(qelCameraSetMode(camera, QEL_CAMERA_MODE_ORTHOGRAPHIC), QEL_SUCCESS);
+  ASSERT_EQ(qelCameraSetOrthoWidth(camera, 0.01f), QEL_SUCCESS);
+  ASSERT_EQ(qelCameraSetOrthoHeight(camera, 0.01f), QEL_SUCCESS);
+  lookAt(0, 0, 10, 0, 0, 0);
+  setOutputs({QEL_AOV_COLOR}, 4, 4);
+  float values[2];
+  for (int k = 0; k < 2; ++k) {
+    float d = k == 0 ? 1.0f : 2.0f;
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, d, 1};
+    ASSERT_EQ(qelLightSetTransform(light, QEL_FALSE, m), QEL_SUCCESS);
+    clearOutputs();
+    render(1);
+    values[k] = at(resolved(QEL_AOV_COLOR), 1, 1)[0];
+    EXPECT_NEAR(values[k], 0.5f / kPi * 100 / (4 * kPi * d * d), 1e-3f * values[k]) << d;
+  }
+  EXPECT_NEAR(values[0] / values[1], 4.0f, 0.01f);
+}
+
+TEST_F(RenderTest, DepthIsTheDistanceFromTheCamera) {
+  addQuad(0, 0, -5, 2, 1, 20, diffuse(0.5f, 0.5f, 0.5f));
+  lookAt(0, 0, 0, 0, 0, -1);
+  ASSERT_EQ(qelContextSetParameter1u(ctx, "aasamples", 1), QEL_SUCCESS);
+  ASSERT_EQ(qelContextSetParameter1f(ctx, "imagefilter.box.radius", 0.01f), QEL_SUCCESS);
+  setOutputs({QEL_AOV_DEPTH}, 8, 8);
+  render(1);
+  std::vector<float> depth = resolved(QEL_AOV_DEPTH);
+  // 50 mm lens on a 36 mm sensor: the pixel centre's direction.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      float sx = ((x + 0.5f) / 8 * 2 - 1) * 18, sy = ((y + 0.5f) / 8 * 2 - 1) * 18;
+      float expected = 5 * std::sqrt(50 * 50 + sx * sx + sy * sy) / 50;
+      EXPECT_NEAR(at(depth, x, y)[0], expected, 2e-3f * expected) << x << "," << y;
+    }
+}
+
+// Two quads side by side, facing the camera at different angles: the normal
+// outputs hold each quad's normal and the id outputs whole numbers, even on
+// pixels that straddle both.
+TEST_F(RenderTest, NormalsAndIdsAreExact) {
+  qel_material_node grey = diffuse(0.5f, 0.5f, 0.5f);
+  addQuad(-1, 0, 0, 2, 1, 1, grey);                   // object 1, normal +Z
+  qel_shape right = addQuad(1, 0, 0, 0, 1, 1, grey);  // object 2: in the YZ plane, normal +X
+  float turn[16] = {0.70710678f, 0, 0.70710678f, 0, 0, 1, 0, 0, -0.70710678f, 0, 0.70710678f, 0, 1, 0, 0, 1};
+  // The x-facing quad turned 45 degrees about Y about its own centre.
+  float m[16] = {turn[0], turn[1], turn[2], 0, turn[4], turn[5], turn[6], 0, turn[8], turn[9], turn[10], 0,
+                 1 - (1 * turn[0]), 0, -(1 * turn[2]), 1};
+  ASSERT_EQ(qelShapeSetTransform(right, QEL_FALSE, m), QEL_SUCCESS);
+  lookAt(0, 0, 6, 0, 0, 0);
+  setOutputs({QEL_AOV_GEOMETRIC_NORMAL, QEL_AOV_SHADING_NORMAL, QEL_AOV_OBJECT_ID, QEL_AOV_OBJECT_GROUP_ID}, 24, 24);
+  render(2);
+  std::vector<float> ng = resolved(QEL_AOV_GEOMETRIC_NORMAL), ns = resolved(QEL_AOV_SHADING_NORMAL);
+  std::vector<float> ids = resolved(QEL_AOV_OBJECT_ID), groups = resolved(QEL_AOV_OBJECT_GROUP_ID);
+  int seen[3] = {0, 0, 0};
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      float id = at(ids, x, y)[0];
+      EXPECT_EQ(id, std::floor(id)) << x << "," << y;
+      EXPECT_EQ(at(groups, x, y)[0], id);  // each quad is its own mesh
+      if (id == 1 || id == 2) ++seen[static_cast<int>(id)];
+    }
+  EXPECT_GT(seen[1], 20);
+  EXPECT_GT(seen[2], 20);
+  // Pixels well inside each quad.
+  const float* a = at(ng, 4, 12);
+  EXPECT_FLOAT_EQ(a[0], 0);
+  EXPECT_FLOAT_EQ(a[2], 1);
+  EXPECT_EQ(at(ids, 4, 12)[0], 1.0f);
+  const float* b = at(ng, 19, 12);
+  EXPECT_NEAR(b[0], 0.70710678f, 1e-6f);
+  EXPECT_NEAR(b[2], 0.70710678f, 1e-6f);
+  EXPECT_NEAR(at(ns, 19, 12)[0], 0.70710678f, 1e-6f);
+  EXPECT_EQ(at(ids, 19, 12)[0], 2.0f);
+  EXPECT_EQ(at(ids, 0, 0)[0], 0.0f);  // nothing there
+}
+
+TEST_F(RenderTest, ATileRendersAsTheFullImageDoes) {
+  addSphere(0, 0, 0, 1, diffuse(0.7f, 0.5f, 0.3f));
+  addEnvironment(0.5f, 0.6f, 0.7f);
+  addPointLight(2, 3, 3, 200);
+  lookAt(0, 0, 4, 0, 0, 0);
+  setOutputs({QEL_AOV_COLOR, QEL_AOV_DEPTH}, 20, 16);
+  render(2);
+  std::vector<float> full = raw(QEL_AOV_COLOR), fullDepth = raw(QEL_AOV_DEPTH);
+  clearOutputs();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(qelContextRenderTile(ctx, 5, 12, 3, 9), QEL_SUCCESS);
+  std::vector<float> tile = raw(QEL_AOV_COLOR), tileDepth = raw(QEL_AOV_DEPTH);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 20; ++x) {
+      bool inside = x >= 5 && x <= 12 && y >= 3 && y <= 9;
+      if (inside) {
+        EXPECT_EQ(std::memcmp(at(full, x, y), at(tile, x, y), 16), 0) << x << "," << y;
+        EXPECT_EQ(std::memcmp(at(fullDepth, x, y), at(tileDepth, x, y), 16), 0) << x << "," << y;
+      } else {
+        EXPECT_EQ(at(tile, x, y)[3], 0.0f) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(qelContextRenderTile(ctx, 0, 21, 0, 4), QEL_ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RenderTest, TheSameSeedGivesTheSameBitsOnAnyThreadCount) {
+  addSphere(0, 0, 0, 1, diffuse(0.7f, 0.7f, 0.7f));
+  addQuad(0, -1, 0, 1, 1, 5, diffuse(0.4f, 0.4f, 0.4f));
+  addEnvironment(0.3f, 0.4f, 0.5f);
+  addPointLight(1, 3, 2, 150);
+  lookAt(0, 1, 5, 0, 0, 0);
+  setOutputs({QEL_AOV_COLOR, QEL_AOV_SHADING_NORMAL}, 24, 24);
+  auto renderWith = [&](qel_uint threads, qel_uint seed) {
+    EXPECT_EQ(qelContextSetParameter1u(ctx, "threadlimit", threads), QEL_SUCCESS);
+    EXPECT_EQ(qelContextSetParameter1u(ctx, "randseed", seed), QEL_SUCCESS);
+    clearOutputs();
+    render(2);
+    std::vector<float> out = raw(QEL_AOV_COLOR);
+    std::vector<float> n = raw(QEL_AOV_SHADING_NORMAL);
+    out.insert(out.end(), n.begin(), n.end());
+    return out;
+  };
+  std::vector<float> one = renderWith(1, 7), again = renderWith(1, 7), four = renderWith(4, 7);
+  std::vector<float> other = renderWith(4, 8);
+  ASSERT_EQ(one.size(), four.size());
+  EXPECT_EQ(std::memcmp(one.data(), again.data(), one.size() * 4), 0);
+  EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * 4), 0);
+  EXPECT_NE(std::memcmp(one.data(), other.data(), one.size() * 4), 0);
+}
