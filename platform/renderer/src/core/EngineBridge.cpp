@@ -426,8 +426,8 @@ qel_int computeComposite(Registry& reg, Record& root, Record& fb) {
       Record* t = reg.find(target);
       if (!t) continue;
       kelvane_composite_input k{};
-      k.name = nullptr;
       names.push_back(name.substr(6));
+      qel_uint nameIndex = static_cast<qel_uint>(names.size() - 1);
       if (t->kind == Kind::Composite) {
         k.kind = KELVANE_COMPOSITE_INPUT_NODE;
         k.node = visit(*t);
@@ -439,7 +439,7 @@ qel_int computeComposite(Registry& reg, Record& root, Record& fb) {
       } else {
         continue;
       }
-      k.op = static_cast<qel_uint>(names.size() - 1);  // name index, resolved below
+      k.op = nameIndex;  // the name's index, resolved below
       in.push_back(k);
     }
     for (const auto& [name, p] : comp.view.params) {
