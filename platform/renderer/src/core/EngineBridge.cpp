@@ -328,7 +328,9 @@ class SceneDescription {
   std::vector<kelvane_node> nodes_;
   std::vector<kelvane_material> materials_;
   std::vector<kelvane_image> images_;
-  std::vector<std::vector<kelvane_value>> valueStore_;  // reserved by the deque-like use below
+  // Inputs and portals of the records above; moving the outer vectors keeps
+  // the inner ones' storage where it is.
+  std::vector<std::vector<kelvane_value>> valueStore_;
   std::vector<std::vector<kelvane_id>> portalStore_;
   std::set<kelvane_id> meshIds_, imageIds_, described_;
 };

@@ -44,8 +44,8 @@ void Camera::lensPoint(float u1, float u2, float& x, float& y) const {
     float v = scaled - k;
     float a0 = 2 * kPi * k / blades_, a1 = 2 * kPi * (k + 1) / blades_;
     float s = std::sqrt(v);
-    float b0 = 1 - s, b1 = s * (1 - u2), b2 = s * u2;
-    x = b1 * std::cos(a0) + b2 * std::cos(a1) + b0 * 0;
+    float b1 = s * (1 - u2), b2 = s * u2;  // the fan's centre has weight 1 - s
+    x = b1 * std::cos(a0) + b2 * std::cos(a1);
     y = b1 * std::sin(a0) + b2 * std::sin(a1);
     return;
   }

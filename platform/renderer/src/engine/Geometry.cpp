@@ -108,8 +108,9 @@ void Geometry::update(const kelvane_scene& scene, const Materials& materials, st
     if (m == byId.end()) continue;
     Shape shape;
     shape.id = s.id;
-    shape.mesh = meshFor(*m->second, meshBuilds);
-    const_cast<Mesh*>(shape.mesh)->used = true;
+    Mesh* mesh = meshFor(*m->second, meshBuilds);
+    mesh->used = true;
+    shape.mesh = mesh;
     std::memcpy(shape.transform.m, s.transform, sizeof(shape.transform.m));
     for (float& f : shape.transform.m)
       if (!std::isfinite(f)) f = 0;
@@ -161,7 +162,7 @@ void Geometry::update(const kelvane_scene& scene, const Materials& materials, st
 
   // Meshes no longer in the scene go (their ids are never used again).
   for (auto it = meshes_.begin(); it != meshes_.end();) {
-    if (!it->second->used && !byId.count(it->first)) {
+    if (!it->second->used) {
       if (it->second->scene) rtcReleaseScene(it->second->scene);
       it = meshes_.erase(it);
     } else {
@@ -230,7 +231,7 @@ void Geometry::triangle(int shape, unsigned prim, Vec3& a, Vec3& b, Vec3& c) con
   c = s.transform.point(pos(t[2]));
 }
 
-void Geometry::shadingPoint(const Hit& hit, const Vec3& origin, const Vec3& direction, ShadingPoint& sp) const {
+void Geometry::shadingPoint(const Hit& hit, const Vec3& direction, ShadingPoint& sp) const {
   const Shape& s = shapes_[hit.shape];
   const Mesh& m = *s.mesh;
   Vec3 p0, p1, p2;
@@ -280,7 +281,6 @@ void Geometry::shadingPoint(const Hit& hit, const Vec3& origin, const Vec3& dire
     sp.dpdu = f.s;
     sp.dpdv = f.t;
   }
-  (void)origin;
 }
 
 }  // namespace kelvane

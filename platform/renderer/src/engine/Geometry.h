@@ -66,7 +66,8 @@ class Geometry {
 
   bool intersect(const Vec3& origin, const Vec3& direction, float tmin, float tmax, unsigned mask, Hit& hit) const;
   bool occluded(const Vec3& origin, const Vec3& direction, float tmin, float tmax, unsigned mask) const;
-  void shadingPoint(const Hit& hit, const Vec3& origin, const Vec3& direction, ShadingPoint& sp) const;
+  // The surface at a hit of a ray along direction.
+  void shadingPoint(const Hit& hit, const Vec3& direction, ShadingPoint& sp) const;
 
   const std::vector<Shape>& shapes() const { return shapes_; }
   // World positions of a shape's triangle.

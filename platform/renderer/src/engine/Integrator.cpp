@@ -65,7 +65,7 @@ Vec3 Integrator::visibility(const Vec3& origin, const Vec3& dir, float distance,
     const Geometry::Shape& s = g.shapes()[hit.shape];
     if (!s.seeThrough) return Vec3(0);
     ShadingPoint sp;
-    g.shadingPoint(hit, o, dir, sp);
+    g.shadingPoint(hit, dir, sp);
     transmittance *= v_.materials->transparency(s.material, sp);
     if (isBlack(transmittance)) return Vec3(0);
     o = offsetOrigin(sp.p, sp.ng, dir);
@@ -172,7 +172,7 @@ Vec3 Integrator::trace(const Ray& camera, float fx, float fy, Sampler& sampler, 
       break;
     }
     ShadingPoint sp;
-    g.shadingPoint(hit, ray.origin, ray.direction, sp);
+    g.shadingPoint(hit, ray.direction, sp);
     const Geometry::Shape& shape = g.shapes()[hit.shape];
     bool catcher = shape.flags & KELVANE_SHAPE_SHADOW_CATCHER;
 

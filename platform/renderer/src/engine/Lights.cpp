@@ -275,7 +275,7 @@ Vec3 Lights::emission(const Geometry& geometry, const Materials& materials, int 
   hit.u = b1;
   hit.v = b2;
   ShadingPoint sp;
-  geometry.shadingPoint(hit, Vec3(0), -wo, sp);
+  geometry.shadingPoint(hit, -wo, sp);
   Bsdf bsdf;
   Vec3 le;
   materials.shade(geometry.shapes()[shape].material, sp, bsdf, le);
