@@ -2,6 +2,8 @@
 // the video controllers read from a system tree.
 
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <fstream>
@@ -134,8 +136,12 @@ TEST(OsThread, NamesThisAndAnotherThread) {
   }
   wake.notify_all();
   other.join();
-  EXPECT_FALSE(os::setThreadName(otherId, "gone"));
   os::setThreadName(os::currentThreadId(), original);
+  // A thread that is not one of this process's. (Not the thread just joined:
+  // the kernel may list its task for a moment after the join returns.)
+  const auto stranger = static_cast<std::uint32_t>(::getppid());
+  EXPECT_FALSE(os::setThreadName(stranger, "stranger"));
+  EXPECT_EQ(os::threadName(stranger), "");
 }
 
 TEST(OsCpuInfo, NameFromCpuInfoText) {

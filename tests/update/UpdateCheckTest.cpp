@@ -26,6 +26,7 @@
 #include <maya/MString.h>
 #include <mayahost/Session.h>
 
+#include "ScratchFolder.h"
 #include "shell/UpdateCheck.h"
 
 namespace {
@@ -170,8 +171,8 @@ class UpdateCheck : public ::testing::Test {
 
   static void SetUpTestSuite() {
     signal(SIGPIPE, SIG_IGN);
-    root = fs::temp_directory_path() / ("marlox-update-test-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    root = makeScratchFolder("marlox-update-test-");
+    ASSERT_FALSE(root.empty());
     fs::create_directories(root / "served");
     // The maker's key pair for these tests, and a stranger's.
     for (const char* name : {"maker", "stranger"}) {

@@ -8,3 +8,6 @@ Modules:
 
 PLUGIN_NAME = "Tolvane Pelorin"
 PLUGIN_VERSION = "2.2.4.0"
+# The renderer API version the plug-in is built for; it names the shader
+# cache's folder, as the plug-in's own code names it (kShaderCacheApiVersion).
+RENDERER_API_VERSION = 0x10028200
