@@ -4,6 +4,8 @@ Modules:
     marloxUpdate  the update check run at every load of the plug-in
     marloxUtils   the shader-cache environment, set at every load
     marloxMenu    the plug-in's menu in the main window
+    marloxPackaging  the packaging settings (update endpoint), written into
+                  the module by the build; absent from the sources
 """
 
 PLUGIN_NAME = "Tolvane Pelorin"
