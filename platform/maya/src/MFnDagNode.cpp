@@ -8,6 +8,7 @@
 #include <maya/MPoint.h>
 #include <maya/MTransformationMatrix.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 #include "internal/PlugAccess.h"
 
@@ -163,7 +164,7 @@ MStatus MFnDagNode::getPath(MDagPath& path) const {
   MStatus s;
   NodePtr n = live(obj_, &s);
   if (!n) return s;
-  path = path_.isValid() ? path_ : MDagPath(dagPathTo(n));
+  path = path_.isValid() ? path_ : Access::dagPath(dagPathTo(n));
   return MS::kSuccess;
 }
 

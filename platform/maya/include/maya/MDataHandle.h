@@ -12,6 +12,12 @@
 #include <maya/MTypes.h>
 #include <maya/MVector.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class OPENMAYA_EXPORT MDataHandle {
  public:
   MDataHandle() = default;
@@ -59,11 +65,12 @@ class OPENMAYA_EXPORT MDataHandle {
   MObject attribute() const { return attr_; }
   bool isNumeric() const;
 
-  // Host internal.
+ private:
+  friend struct mayahost::detail::Access;
+  // The handle of one plug's value: read for input, written back for output.
   MDataHandle(const MObject& node, const MObject& attr, std::vector<int> indices, bool output)
       : node_(node), attr_(attr), indices_(std::move(indices)), output_(output) {}
 
- private:
   MObject node_;
   MObject attr_;
   std::vector<int> indices_;

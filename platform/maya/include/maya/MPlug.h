@@ -9,6 +9,12 @@
 #include <maya/MString.h>
 #include <maya/MTypes.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class MPlugArray;
 class MIntArray;
 class MDataHandle;
@@ -110,12 +116,13 @@ class OPENMAYA_EXPORT MPlug {
   bool operator==(const MPlug& o) const;
   bool operator!=(const MPlug& o) const { return !(*this == o); }
 
-  // Host internal.
+ private:
+  friend struct mayahost::detail::Access;
+  // A plug of an element (or of a child of an element): the array indices
+  // from the root attribute down.
   MPlug(const MObject& node, const MObject& attribute, std::vector<int> indices)
       : node_(node), attr_(attribute), indices_(std::move(indices)) {}
-  const std::vector<int>& indices() const { return indices_; }
 
- private:
   MObject node_;
   MObject attr_;
   std::vector<int> indices_;
