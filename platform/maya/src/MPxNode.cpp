@@ -305,6 +305,16 @@ void MDataHandle::set(const MString& v) {
   writeHandle(refFor(node_, attr_, indices_), d);
 }
 
+void MDataHandle::set(float a, float b) {
+  double v[] = {a, b};
+  setChildren(node_, attr_, indices_, v, 2);
+}
+
+void MDataHandle::set(double a, double b) {
+  double v[] = {a, b};
+  setChildren(node_, attr_, indices_, v, 2);
+}
+
 void MDataHandle::set(float a, float b, float c) {
   double v[] = {a, b, c};
   setChildren(node_, attr_, indices_, v, 3);

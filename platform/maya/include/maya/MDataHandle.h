@@ -45,6 +45,8 @@ class OPENMAYA_EXPORT MDataHandle {
   void set(float v);
   void set(double v);
   void set(const MString& v);
+  void set(float a, float b);
+  void set(double a, double b);
   void set(float a, float b, float c);
   void set(double a, double b, double c);
   void set(const MFloatVector& v);
@@ -59,6 +61,10 @@ class OPENMAYA_EXPORT MDataHandle {
   void setDouble(double v) { set(v); }
   void setString(const MString& v) { set(v); }
   void setMMatrix(const MMatrix& v) { set(v); }
+  void set2Float(float a, float b) { set(a, b); }
+  void set2Double(double a, double b) { set(a, b); }
+  void set3Float(float a, float b, float c) { set(a, b, c); }
+  void set3Double(double a, double b, double c) { set(a, b, c); }
   void setClean();
 
   MDataHandle child(const MObject& attribute);

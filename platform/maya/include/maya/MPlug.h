@@ -15,6 +15,7 @@ struct Access;
 }
 }  // namespace mayahost
 
+class MDGContext;
 class MPlugArray;
 class MIntArray;
 class MDataHandle;
@@ -54,6 +55,15 @@ class OPENMAYA_EXPORT MPlug {
   MStatus getValue(double& v) const;
   MStatus getValue(MString& v) const;
   MStatus getValue(MObject& v) const;
+  // The value in a context (a given time, or MDGContext::fsNormal).
+  MStatus getValue(bool& v, const MDGContext& context) const;
+  MStatus getValue(char& v, const MDGContext& context) const;
+  MStatus getValue(short& v, const MDGContext& context) const;
+  MStatus getValue(int& v, const MDGContext& context) const;
+  MStatus getValue(float& v, const MDGContext& context) const;
+  MStatus getValue(double& v, const MDGContext& context) const;
+  MStatus getValue(MString& v, const MDGContext& context) const;
+  MStatus getValue(MObject& v, const MDGContext& context) const;
 
   MStatus setValue(bool v);
   MStatus setValue(char v);
@@ -115,6 +125,9 @@ class OPENMAYA_EXPORT MPlug {
 
   bool operator==(const MPlug& o) const;
   bool operator!=(const MPlug& o) const { return !(*this == o); }
+  // Whether the plug is of the given attribute (any node, any element).
+  bool operator==(const MObject& attribute) const { return attr_ == attribute; }
+  bool operator!=(const MObject& attribute) const { return !(*this == attribute); }
 
  private:
   friend struct mayahost::detail::Access;
