@@ -18,6 +18,12 @@ namespace mayahost {
 namespace detail {
 
 void setTypeKinds(NodeTypeData& type, const NodeTypeData* parent) {
+  // A host type defined without a kind of its own (a generic stand-in for
+  // one of the host's types) takes the host's kind for its name.
+  if (type.apiType == MFn::kDependencyNode || type.apiType == MFn::kUnknown) {
+    const MFn::Type own = kindOfNodeType(type.name);
+    if (own != MFn::kInvalid) type.apiType = own;
+  }
   type.kinds = kindChain(type.apiType);
   if (!parent) return;
   for (MFn::Type k : parent->kinds)

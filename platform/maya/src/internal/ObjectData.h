@@ -133,7 +133,8 @@ struct NodeTypeData {
 using TypePtr = std::shared_ptr<NodeTypeData>;
 
 // Fills the type's kinds from its apiType and its parent type (null for a
-// root type).
+// root type). A type whose apiType is kDependencyNode or kUnknown and whose
+// name is one of the host's own types gets that type's kind first.
 void setTypeKinds(NodeTypeData& type, const NodeTypeData* parent);
 
 // A stored plug value: whichever of the fields the attribute's kind uses.
