@@ -303,7 +303,7 @@ class DownloadFailed(Exception):
     """A download that could not be completed: the reason is the message."""
 
 
-_late = "The update download took longer than its time limit."
+_LATE_MESSAGE = "The update download took longer than its time limit."
 
 
 class _Cancelled(Exception):
@@ -378,7 +378,7 @@ class _Transfer(object):
             if cancelled():
                 raise _Cancelled()
             if time.monotonic() > deadline:
-                raise DownloadFailed(late or _late)
+                raise DownloadFailed(late or _LATE_MESSAGE)
 
     def abort(self):
         self._stop.set()
@@ -433,7 +433,7 @@ def _download(url, path, settings, deadline, limit, cancelled, progress=None):
                 if cancelled():
                     raise _Cancelled()
                 if time.monotonic() > deadline:
-                    raise DownloadFailed(_late)
+                    raise DownloadFailed(_LATE_MESSAGE)
         return code
     finally:
         transfer.abort()
