@@ -101,6 +101,16 @@ void engineRate(benchmark::State& state, unsigned threads) {
 
 void BM_EngineDirectLighting(benchmark::State& state) { engineRate(state, 0); }
 
+// What a pass costs besides its samples: the scene described, the
+// materials and lights compiled, the structures checked; one pixel rendered.
+void BM_EnginePassOverhead(benchmark::State& state) {
+  EngineSetup& e = engine();
+  qelContextSetParameter1u(e.ctx, "threadlimit", 0);
+  for (auto _ : state) {
+    if (qelContextRenderTile(e.ctx, 0, 0, 0, 0) != QEL_SUCCESS) state.SkipWithError("render failed");
+  }
+}
+
 void BM_EngineThreads(benchmark::State& state) { engineRate(state, static_cast<unsigned>(state.range(0))); }
 
 // The bare loop: the same meshes in one Embree scene, a pinhole ray through
@@ -133,7 +143,7 @@ BareSetup& bare() {
   return b;
 }
 
-void BM_BareEmbreeLoop(benchmark::State& state) {
+void bareLoop(benchmark::State& state, unsigned threads) {
   BareSetup& b = bare();
   const BenchScene& s = scene();
   float f[3], r[3], u[3];
@@ -149,8 +159,9 @@ void BM_BareEmbreeLoop(benchmark::State& state) {
   u[1] = r[2] * f[0] - r[0] * f[2];
   u[2] = r[0] * f[1] - r[1] * f[0];
   std::atomic<std::uint64_t> samples{0}, rays{0};
+  tbb::task_arena arena(threads > 0 ? static_cast<int>(threads) : tbb::task_arena::automatic);
   for (auto _ : state) {
-    tbb::parallel_for(
+    arena.execute([&] { tbb::parallel_for(
         tbb::blocked_range2d<unsigned>(0, kHeight, 16, 0, kWidth, 16),
         [&](const tbb::blocked_range2d<unsigned>& tile) {
           std::uint64_t n = 0, cast = 0, lit = 0;
@@ -206,12 +217,17 @@ void BM_BareEmbreeLoop(benchmark::State& state) {
           rays += cast;
           benchmark::DoNotOptimize(lit);
         },
-        tbb::simple_partitioner());
+        tbb::simple_partitioner()); });
   }
   state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples.load()), benchmark::Counter::kIsRate);
   state.counters["rays/s"] = benchmark::Counter(static_cast<double>(rays.load()), benchmark::Counter::kIsRate);
   state.counters["triangles"] = static_cast<double>(scene().triangles());
+  state.counters["threads"] = threads;
 }
+
+void BM_BareEmbreeLoop(benchmark::State& state) { bareLoop(state, 0); }
+
+void BM_BareEmbreeLoopThreads(benchmark::State& state) { bareLoop(state, static_cast<unsigned>(state.range(0))); }
 
 void threadArgs(benchmark::internal::Benchmark* b) {
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -222,7 +238,9 @@ void threadArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_BareEmbreeLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EnginePassOverhead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineDirectLighting)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BareEmbreeLoopThreads)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EngineThreads)->Apply(threadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 BENCHMARK_MAIN();

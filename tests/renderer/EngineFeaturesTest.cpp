@@ -149,7 +149,8 @@ TEST_F(RenderTest, UnknownNodeTypesRenderMagenta) {
   lookAt(0, 0, 4, 0, 0, 0);
   setOutputs({QEL_AOV_COLOR}, 8, 8);
   render(2);
-  const float* c = at(resolved(QEL_AOV_COLOR), 4, 4);
+  std::vector<float> frame = resolved(QEL_AOV_COLOR);
+  const float* c = at(frame, 4, 4);
   EXPECT_GT(c[0], 0.5f);
   EXPECT_EQ(c[1], 0.0f);
   EXPECT_GT(c[2], 0.5f);

@@ -192,6 +192,12 @@ bool Bsdf::hasSmooth() const {
   return false;
 }
 
+bool Bsdf::hasDelta() const {
+  for (int i = 0; i < count_; ++i)
+    if (isDelta(lobes_[i].type)) return true;
+  return false;
+}
+
 Vec3 Bsdf::transparency() const {
   Vec3 t(0);
   for (int i = 0; i < count_; ++i)

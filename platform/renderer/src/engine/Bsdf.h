@@ -61,6 +61,8 @@ class Bsdf {
 
   // Whether any lobe is not a delta: light sampling helps.
   bool hasSmooth() const;
+  // Whether any lobe is a delta (mirror, smooth glass, pass-through).
+  bool hasDelta() const;
   // The pass-through weight of transparent lobes (shadow rays).
   Vec3 transparency() const;
 

@@ -67,8 +67,9 @@ Geometry::Mesh* Geometry::meshFor(const kelvane_mesh& src, std::uint64_t& meshBu
     corner += static_cast<std::size_t>(n);
   }
 
+  // Built once and traced many times: the higher-quality build pays.
   mesh->scene = rtcNewScene(device_);
-  rtcSetSceneFlags(mesh->scene, RTC_SCENE_FLAG_ROBUST);
+  rtcSetSceneBuildQuality(mesh->scene, RTC_BUILD_QUALITY_HIGH);
   std::size_t triCount = mesh->triangles.size() / 3;
   if (triCount > 0) {
     RTCGeometry g = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -94,12 +95,13 @@ Geometry::Mesh* Geometry::meshFor(const kelvane_mesh& src, std::uint64_t& meshBu
 
 void Geometry::update(const kelvane_scene& scene, const Materials& materials, std::uint64_t& meshBuilds,
                       std::uint64_t& sceneBuilds) {
+  shapes_.clear();
+  anySeeThrough_ = false;
+  if (!device_) return;  // no Embree device: an empty scene
   for (auto& [id, mesh] : meshes_) mesh->used = false;
   std::unordered_map<kelvane_id, const kelvane_mesh*> byId;
   for (std::size_t i = 0; i < scene.mesh_count; ++i) byId[scene.meshes[i].id] = &scene.meshes[i];
 
-  shapes_.clear();
-  anySeeThrough_ = false;
   std::vector<std::uint64_t> key;
   std::unordered_map<kelvane_id, unsigned> materialIds;
   for (std::size_t i = 0; i < scene.shape_count; ++i) {

@@ -236,6 +236,9 @@ Vec3 Integrator::trace(const Ray& camera, float fx, float fy, Sampler& sampler, 
     if (lastBounce || bsdf.count() == 0) break;
     if (bsdf.hasSmooth()) add(throughput * directLight(sp, bsdf, sampler, shadows, !direct, rays));
 
+    // Direct illumination goes on only through mirrors, glass and
+    // transparency.
+    if (direct && !bsdf.hasDelta()) break;
     BsdfSample bs;
     float u0 = sampler.get(), u1 = sampler.get(), u2 = sampler.get();
     if (!bsdf.sample(sp.wo, u0, u1, u2, bs)) break;
