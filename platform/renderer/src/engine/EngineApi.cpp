@@ -38,6 +38,7 @@ KELVANE_API qel_int kelvaneCreateRenderer(kelvane_renderer** out_renderer) {
   if (!out_renderer) return QEL_ERROR_INVALID_PARAMETER;
   *out_renderer = nullptr;
   return guarded([&] {
+    kelvane::watchProcessExit();
     *out_renderer = new kelvane_renderer();
     return QEL_SUCCESS;
   });

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/Renderer.h"
+
 namespace kelvane {
 
 namespace {
@@ -19,6 +21,7 @@ std::uint64_t floatBits(float f) {
 Geometry::Geometry() { device_ = rtcNewDevice(nullptr); }
 
 Geometry::~Geometry() {
+  if (processExiting()) return;  // Embree may be gone already
   if (top_) rtcReleaseScene(top_);
   for (auto& [id, mesh] : meshes_)
     if (mesh->scene) rtcReleaseScene(mesh->scene);

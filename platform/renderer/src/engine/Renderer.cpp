@@ -1,6 +1,7 @@
 #include "engine/Renderer.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include <tbb/blocked_range2d.h>
@@ -16,6 +17,10 @@ namespace kelvane {
 
 namespace {
 
+bool exiting = false;  // a plain flag: readable to the very end
+
+void markExiting() { exiting = true; }
+
 constexpr unsigned kTile = 16;
 constexpr unsigned kMaxSamples = 4096;
 
@@ -24,6 +29,13 @@ bool isIdOutput(unsigned aov) {
 }
 
 }  // namespace
+
+bool processExiting() { return exiting; }
+
+void watchProcessExit() {
+  static const bool watching = std::atexit(markExiting) == 0;
+  (void)watching;
+}
 
 int renderPass(kelvane_renderer& r, const kelvane_scene& scene, unsigned width, unsigned height,
                const kelvane_output* outputs, std::size_t outputCount, const kelvane_region* region,

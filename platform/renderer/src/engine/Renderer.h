@@ -17,6 +17,14 @@ struct kelvane_renderer {
 
 namespace kelvane {
 
+// True once the process has begun to exit: Embree's and TBB's own state may
+// be gone by the time renderers still alive are deleted, so they then let
+// the structures go with the process instead of releasing them.
+bool processExiting();
+// Starts watching for the process's exit (after Embree is loaded, so that
+// the watch runs before Embree's own clean-up).
+void watchProcessExit();
+
 // Renders one pass (see kelvaneRender); answers a QEL_* status.
 int renderPass(kelvane_renderer& renderer, const kelvane_scene& scene, unsigned width, unsigned height,
                const kelvane_output* outputs, std::size_t outputCount, const kelvane_region* region,
