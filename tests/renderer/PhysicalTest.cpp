@@ -168,3 +168,48 @@ TEST_F(RenderTest, TheSameSeedGivesTheSameBitsOnAnyThreadCount) {
   EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * 4), 0);
   EXPECT_NE(std::memcmp(one.data(), other.data(), one.size() * 4), 0);
 }
+
+// The render modes: a floor lit by a point light behind a wall.
+TEST_F(RenderTest, RenderModesShowWhatTheyName) {
+  addQuad(0, 0, 0, 1, 1, 5, diffuse(0.5f, 0.5f, 0.5f));
+  addQuad(0, 1, 0, 1, -1, 0.5f, diffuse(0.5f, 0.5f, 0.5f));  // a small roof over the middle, facing down
+  addPointLight(0, 2, 0, 100);
+  ASSERT_EQ(qelCameraSetMode(camera, QEL_CAMERA_MODE_ORTHOGRAPHIC), QEL_SUCCESS);
+  ASSERT_EQ(qelCameraSetOrthoWidth(camera, 4), QEL_SUCCESS);
+  ASSERT_EQ(qelCameraSetOrthoHeight(camera, 4), QEL_SUCCESS);
+  lookAt(3, 3, 0, 0, 0, 0);
+  setOutputs({QEL_AOV_COLOR}, 12, 12);
+  auto renderMode = [&](qel_uint mode) {
+    EXPECT_EQ(qelContextSetParameter1u(ctx, "rendermode", mode), QEL_SUCCESS);
+    clearOutputs();
+    render(1);
+    return raw(QEL_AOV_COLOR);
+  };
+  std::vector<float> gi = renderMode(1), direct = renderMode(2), noShadow = renderMode(3), wire = renderMode(4);
+  std::vector<float> normal = renderMode(7), ao = renderMode(9), unknown = renderMode(42);
+  // Modes the engine does not have render as global illumination.
+  EXPECT_EQ(wire, gi);
+  EXPECT_EQ(unknown, gi);
+  double sumDirect = 0, sumGi = 0, sumNoShadow = 0;
+  for (std::size_t i = 0; i < gi.size(); i += 4) {
+    sumGi += gi[i];
+    sumDirect += direct[i];
+    sumNoShadow += noShadow[i];
+    EXPECT_GE(ao[i], 0.0f);
+    EXPECT_LE(ao[i], ao[i + 3]);
+  }
+  // Without shadows the floor under the roof is lit; global illumination
+  // adds the light bounced between floor and roof to the direct light.
+  EXPECT_GT(sumNoShadow, sumDirect);
+  EXPECT_GT(sumGi, sumDirect);
+  // The normal view shows the floor's +Y as (0.5, 1, 0.5).
+  bool sawFloor = false;
+  for (std::size_t i = 0; i < normal.size(); i += 4) {
+    float w = normal[i + 3];
+    if (std::fabs(normal[i + 1] / w - 1) < 1e-5f) {
+      EXPECT_NEAR(normal[i] / w, 0.5f, 1e-5f);
+      sawFloor = true;
+    }
+  }
+  EXPECT_TRUE(sawFloor);
+}

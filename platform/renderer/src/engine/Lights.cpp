@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace kelvane {
 
@@ -155,6 +156,13 @@ void Lights::build(const kelvane_scene& scene, const Geometry& geometry, const M
   }
   if (overrides_[KELVANE_OVERRIDE_IRRADIANCE] >= 0) lighting_.push_back(overrideEnvs_[overrides_[KELVANE_OVERRIDE_IRRADIANCE]]);
   else lighting_ = scene_;
+  // Tables of images no longer lit by go: an image's id is never used again.
+  for (auto it = cache.maps.begin(); it != cache.maps.end();) {
+    bool used = false;
+    for (const auto* list : {&scene_, &overrideEnvs_})
+      for (const Environment& e : *list) used = used || e.map == it->second;
+    it = used ? std::next(it) : cache.maps.erase(it);
+  }
 
   emitters_.clear();
   emitterCdf_.assign(1, 0.0f);
