@@ -145,15 +145,18 @@ TEST_F(RenderTest, ATileRendersAsTheFullImageDoes) {
 }
 
 TEST_F(RenderTest, TheSameSeedGivesTheSameBitsOnAnyThreadCount) {
-  addSphere(0, 0, 0, 1, diffuse(0.7f, 0.7f, 0.7f));
-  addQuad(0, -1, 0, 1, 1, 5, diffuse(0.4f, 0.4f, 0.4f));
   addEnvironment(0.3f, 0.4f, 0.5f);
   addPointLight(1, 3, 2, 150);
   lookAt(0, 1, 5, 0, 0, 0);
   setOutputs({QEL_AOV_COLOR, QEL_AOV_SHADING_NORMAL}, 24, 24);
+  std::vector<qel_shape> shapes;
+  // Every run makes its meshes anew, so their structures are built on that
+  // run's threads too.
   auto renderWith = [&](qel_uint threads, qel_uint seed) {
+    for (qel_shape s : shapes) EXPECT_EQ(qelObjectDelete(s), QEL_SUCCESS);
     EXPECT_EQ(qelContextSetParameter1u(ctx, "threadlimit", threads), QEL_SUCCESS);
     EXPECT_EQ(qelContextSetParameter1u(ctx, "randseed", seed), QEL_SUCCESS);
+    shapes = {addSphere(0, 0, 0, 1, diffuse(0.7f, 0.7f, 0.7f)), addQuad(0, -1, 0, 1, 1, 5, diffuse(0.4f, 0.4f, 0.4f))};
     clearOutputs();
     render(2);
     std::vector<float> out = raw(QEL_AOV_COLOR);
@@ -162,10 +165,11 @@ TEST_F(RenderTest, TheSameSeedGivesTheSameBitsOnAnyThreadCount) {
     return out;
   };
   std::vector<float> one = renderWith(1, 7), again = renderWith(1, 7), four = renderWith(4, 7);
-  std::vector<float> other = renderWith(4, 8);
+  std::vector<float> all = renderWith(0, 7), other = renderWith(4, 8);
   ASSERT_EQ(one.size(), four.size());
   EXPECT_EQ(std::memcmp(one.data(), again.data(), one.size() * 4), 0);
   EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * 4), 0);
+  EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * 4), 0);
   EXPECT_NE(std::memcmp(one.data(), other.data(), one.size() * 4), 0);
 }
 

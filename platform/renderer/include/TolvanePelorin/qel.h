@@ -319,7 +319,19 @@ QEL_API qel_int qelCreateContext(qel_uint api_version, const qel_int* plugin_ids
 QEL_API qel_int qelObjectDelete(void* object);
 QEL_API qel_int qelObjectSetName(void* object, const char* name);
 
-/* Context. A null context addresses the library's global settings. */
+/* Context. A null context addresses the library's global settings
+ * ("tracing" u, "tracingfolder" s). Context parameters, by setter type (u,
+ * f, s): "rendermode" u (1 global illumination, 2 direct, 3 direct without
+ * shadows, 5 material id, 6 position, 7 normal, 8 UV, 9 ambient occlusion;
+ * others render as 1), "maxRecursion" u, "aasamples" u (per pass),
+ * "aacellsize" u, "imagefilter.type" u (1 box ... 6 Blackman-Harris) and
+ * "imagefilter.<box|triangle|gaussian|mitchell|lanczos|blackmanharris>.radius"
+ * f, "radianceclamp" f, "pdfthreshold" f, "texturecompression" u,
+ * "texturegamma" f, "displaygamma" f, "tonemapping.type" u and the
+ * "tonemapping.linear|photolinear|reinhard02.*" f, "preview" u,
+ * "iterations" u, "xflip" u, "yflip" u; "randseed" u (the random numbers'
+ * seed, 0 by default) and "threadlimit" u (threads a pass may use, 0 for
+ * every core). */
 QEL_API qel_int qelContextGetInfo(qel_context context, qel_uint info, size_t size, void* data, size_t* size_ret);
 QEL_API qel_int qelContextSetParameter1u(qel_context context, const char* name, qel_uint x);
 QEL_API qel_int qelContextSetParameter1f(qel_context context, const char* name, qel_float x);

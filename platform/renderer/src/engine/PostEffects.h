@@ -12,7 +12,8 @@
 //   pre- and post-scale.
 // - White balance: the colours divided by those of a black body at the
 //   colour temperature (von Kries adaptation in linear sRGB), so that light
-//   of that temperature renders white.
+//   of that temperature renders white. Linear sRGB is the only colour space,
+//   whatever "colorspace" says.
 // - Simple tone map: exposure in stops, a contrast power about mid-grey and
 //   an optional curve (1 Reinhard x / (1 + x), 2 exponential 1 - e^-x).
 // - Gamma correction: the context's "displaygamma", skipped when asked.
