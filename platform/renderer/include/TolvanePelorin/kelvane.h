@@ -97,6 +97,7 @@ typedef struct kelvane_mesh {
   size_t texcoord_count[2];
   const int* texcoord_indices[2];
   const int* vertex_indices;
+  size_t corner_count;      /* entries in each index array */
   const int* face_vertex_counts;
   size_t face_count;
 } kelvane_mesh;

@@ -158,6 +158,7 @@ class SceneDescription {
       k.texcoord_indices[layer] = d.texcoordIndices[layer].empty() ? nullptr : d.texcoordIndices[layer].data();
     }
     k.vertex_indices = d.vertexIndices.empty() ? nullptr : d.vertexIndices.data();
+    k.corner_count = d.vertexIndices.size();
     k.face_vertex_counts = d.faceVertexCounts.empty() ? nullptr : d.faceVertexCounts.data();
     k.face_count = d.faceVertexCounts.size();
     meshes_.push_back(k);

@@ -32,12 +32,15 @@ Geometry::Mesh* Geometry::meshFor(const kelvane_mesh& src, std::uint64_t& meshBu
   auto it = meshes_.find(src.id);
   if (it != meshes_.end()) return it->second.get();
   auto mesh = std::make_unique<Mesh>();
-  if (src.positions && src.position_count > 0)
-    mesh->positions.assign(src.positions, src.positions + 3 * src.position_count);
-  if (src.normals && src.normal_count > 0) mesh->normals.assign(src.normals, src.normals + 3 * src.normal_count);
+  // Arrays without data count as empty, whatever their counts say.
+  std::size_t positionCount = src.positions ? src.position_count : 0;
+  std::size_t normalCount = src.normals ? src.normal_count : 0;
+  std::size_t uvCount[2] = {src.texcoords[0] ? src.texcoord_count[0] : 0, src.texcoords[1] ? src.texcoord_count[1] : 0};
+  if (positionCount > 0) mesh->positions.assign(src.positions, src.positions + 3 * positionCount);
+  if (normalCount > 0) mesh->normals.assign(src.normals, src.normals + 3 * normalCount);
   for (int layer = 0; layer < 2; ++layer)
-    if (src.texcoords[layer] && src.texcoord_count[layer] > 0)
-      mesh->uvs[layer].assign(src.texcoords[layer], src.texcoords[layer] + 2 * src.texcoord_count[layer]);
+    if (uvCount[layer] > 0)
+      mesh->uvs[layer].assign(src.texcoords[layer], src.texcoords[layer] + 2 * uvCount[layer]);
   // Faces of more than three corners become fans from their first corner.
   std::size_t corner = 0;
   auto inRange = [](const int* idx, std::size_t c, std::size_t limit) {
@@ -45,6 +48,7 @@ Geometry::Mesh* Geometry::meshFor(const kelvane_mesh& src, std::uint64_t& meshBu
   };
   for (std::size_t f = 0; f < src.face_count; ++f) {
     int n = src.face_vertex_counts ? src.face_vertex_counts[f] : 0;
+    if (n > 0 && corner + static_cast<std::size_t>(n) > src.corner_count) break;  // past the index arrays
     if (n < 3) {
       corner += n > 0 ? static_cast<std::size_t>(n) : 0;
       continue;
@@ -52,18 +56,18 @@ Geometry::Mesh* Geometry::meshFor(const kelvane_mesh& src, std::uint64_t& meshBu
     for (int k = 1; k + 1 < n; ++k) {
       std::size_t c[3] = {corner, corner + k, corner + k + 1};
       bool ok = true;
-      for (std::size_t ci : c) ok = ok && inRange(src.vertex_indices, ci, src.position_count);
+      for (std::size_t ci : c) ok = ok && inRange(src.vertex_indices, ci, positionCount);
       if (!ok) continue;
       for (std::size_t ci : c) mesh->triangles.push_back(static_cast<std::uint32_t>(src.vertex_indices[ci]));
       if (!mesh->normals.empty())
         for (std::size_t ci : c)
-          mesh->cornerNormals.push_back(inRange(src.normal_indices, ci, src.normal_count) ? src.normal_indices[ci]
-                                        : inRange(src.vertex_indices, ci, src.normal_count) ? src.vertex_indices[ci]
-                                                                                            : -1);
+          mesh->cornerNormals.push_back(inRange(src.normal_indices, ci, normalCount)   ? src.normal_indices[ci]
+                                        : inRange(src.vertex_indices, ci, normalCount) ? src.vertex_indices[ci]
+                                                                                       : -1);
       for (int layer = 0; layer < 2; ++layer)
         if (!mesh->uvs[layer].empty())
           for (std::size_t ci : c)
-            mesh->cornerUvs[layer].push_back(inRange(src.texcoord_indices[layer], ci, src.texcoord_count[layer])
+            mesh->cornerUvs[layer].push_back(inRange(src.texcoord_indices[layer], ci, uvCount[layer])
                                                  ? src.texcoord_indices[layer][ci]
                                                  : -1);
     }

@@ -28,6 +28,21 @@ bool isIdOutput(unsigned aov) {
   return aov == QEL_AOV_MATERIAL_IDX || aov == QEL_AOV_OBJECT_ID || aov == QEL_AOV_OBJECT_GROUP_ID;
 }
 
+// Every array the description counts is there.
+bool complete(const kelvane_scene& s) {
+  auto there = [](const void* p, std::size_t n) { return n == 0 || p != nullptr; };
+  if (!there(s.meshes, s.mesh_count) || !there(s.shapes, s.shape_count) || !there(s.lights, s.light_count) ||
+      !there(s.nodes, s.node_count) || !there(s.materials, s.material_count) || !there(s.images, s.image_count))
+    return false;
+  for (std::size_t i = 0; i < s.node_count; ++i)
+    if (!there(s.nodes[i].inputs, s.nodes[i].input_count)) return false;
+  for (std::size_t i = 0; i < s.material_count; ++i)
+    if (!there(s.materials[i].parameters, s.materials[i].parameter_count)) return false;
+  for (std::size_t i = 0; i < s.mesh_count; ++i)
+    if (!there(s.meshes[i].face_vertex_counts, s.meshes[i].face_count)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool processExiting() { return exiting; }
@@ -40,7 +55,8 @@ void watchProcessExit() {
 int renderPass(kelvane_renderer& r, const kelvane_scene& scene, unsigned width, unsigned height,
                const kelvane_output* outputs, std::size_t outputCount, const kelvane_region* region,
                std::uint64_t pass) {
-  if (width == 0 || height == 0 || (outputCount > 0 && !outputs)) return QEL_ERROR_INVALID_PARAMETER;
+  if (width == 0 || height == 0 || (outputCount > 0 && !outputs) || !complete(scene))
+    return QEL_ERROR_INVALID_PARAMETER;
   for (std::size_t i = 0; i < outputCount; ++i)
     if (!outputs[i].pixels) return QEL_ERROR_INVALID_PARAMETER;
   kelvane_region all{0, width - 1, 0, height - 1};
