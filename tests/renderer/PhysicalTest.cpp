@@ -12,32 +12,63 @@ constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
-// A diffuse sphere of albedo a in a uniform environment of radiance 1 shows
-// exactly a (a convex body never sees itself), whatever the angle.
+// A sphere in a uniform environment of radiance 1 shows its albedo: a
+// convex diffuse body never sees itself, and a lossless dielectric or an
+// ideal conductor (Fresnel off) keeps all the light (the rough ones lose a
+// little to the single-scattering microfacet model).
 TEST_F(RenderTest, WhiteFurnaceShowsTheAlbedo) {
-  addSphere(0, 0, 0, 1, diffuse(0.8f, 0.8f, 0.8f));
+  struct Case {
+    const char* name;
+    qel_uint type;
+    float roughness, ior, expected, tolerance;
+  };
+  const Case cases[] = {
+      {"diffuse", QEL_MATERIAL_NODE_DIFFUSE, 0, 0, 0.8f, 0.02f},
+      {"glass", QEL_MATERIAL_NODE_REFRACTION, 0, 1.5f, 1.0f, 0.03f},
+      {"rough glass", QEL_MATERIAL_NODE_MICROFACET_REFRACTION, 0.3f, 1.5f, 0.96f, 0.03f},
+      {"rough conductor", QEL_MATERIAL_NODE_MICROFACET, 0.3f, 1.0f, 0.98f, 0.03f},
+  };
   addEnvironment(1, 1, 1);
   lookAt(0, 0, 5, 0, 0, 0);
-  setOutputs({QEL_AOV_COLOR, QEL_AOV_OPACITY}, 16, 16);
   ASSERT_EQ(qelContextSetParameter1u(ctx, "aasamples", 16), QEL_SUCCESS);
-  render(4);
-  std::vector<float> color = resolved(QEL_AOV_COLOR), opacity = resolved(QEL_AOV_OPACITY);
-  double sum = 0;
-  int inside = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const float* c = at(color, x, y);
-      float o = at(opacity, x, y)[0];
-      if (o == 0) {
-        EXPECT_FLOAT_EQ(c[0], 1.0f) << x << "," << y;  // the environment itself
-      } else if (o == 1) {
-        EXPECT_NEAR(c[0], 0.8f, 0.1f) << x << "," << y;
-        sum += c[0];
-        ++inside;
-      }
+  ASSERT_EQ(qelContextSetParameter1u(ctx, "maxRecursion", 12), QEL_SUCCESS);
+  setOutputs({QEL_AOV_COLOR, QEL_AOV_OPACITY}, 16, 16);
+  qel_shape sphere = nullptr;
+  for (const Case& c : cases) {
+    if (sphere) {
+      ASSERT_EQ(qelObjectDelete(sphere), QEL_SUCCESS);
     }
-  ASSERT_GT(inside, 20);
-  EXPECT_NEAR(sum / inside, 0.8, 0.02);
+    qel_material_node m = newNode(materials, c.type);
+    float albedo = c.type == QEL_MATERIAL_NODE_DIFFUSE ? 0.8f : 1.0f;
+    ASSERT_EQ(qelMaterialNodeSetInputF(m, "color", albedo, albedo, albedo, 1), QEL_SUCCESS);
+    if (c.type != QEL_MATERIAL_NODE_DIFFUSE) {
+      ASSERT_EQ(qelMaterialNodeSetInputF(m, "roughness", c.roughness, c.roughness, c.roughness, c.roughness),
+                QEL_SUCCESS);
+      ASSERT_EQ(qelMaterialNodeSetInputF(m, "ior", c.ior, c.ior, c.ior, c.ior), QEL_SUCCESS);
+    }
+    sphere = addSphere(0, 0, 0, 1, m);
+    clearOutputs();
+    render(4);
+    std::vector<float> color = resolved(QEL_AOV_COLOR), opacity = resolved(QEL_AOV_OPACITY);
+    double sum = 0;
+    int inside = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const float* px = at(color, x, y);
+        float o = at(opacity, x, y)[0];
+        if (o == 0) {
+          EXPECT_FLOAT_EQ(px[0], 1.0f) << c.name << " " << x << "," << y;  // the environment itself
+        } else if (o == 1) {
+          if (c.type == QEL_MATERIAL_NODE_DIFFUSE) {
+            EXPECT_NEAR(px[0], 0.8f, 0.1f) << x << "," << y;
+          }
+          sum += px[0];
+          ++inside;
+        }
+      }
+    ASSERT_GT(inside, 20) << c.name;
+    EXPECT_NEAR(sum / inside, c.expected, c.tolerance) << c.name;
+  }
 }
 
 // Radiance of a diffuse plane under a point light of power P at height d:

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <tbb/blocked_range2d.h>
@@ -128,8 +129,27 @@ int renderPass(kelvane_renderer& r, const kelvane_scene& scene, unsigned width, 
 
   tbb::blocked_range2d<unsigned> range(reg.ymin, reg.ymax + 1, kTile, reg.xmin, reg.xmax + 1, kTile);
   unsigned limit = scene.settings.thread_limit;
+#if defined(__SANITIZE_THREAD__)
+  // Under the thread sanitizer the tiles go to plain threads: TBB's own
+  // library is not instrumented, so its hand-offs would read as races.
+  {
+    std::vector<tbb::blocked_range2d<unsigned>> tiles;
+    for (unsigned y = reg.ymin; y <= reg.ymax; y += kTile)
+      for (unsigned x = reg.xmin; x <= reg.xmax; x += kTile)
+        tiles.emplace_back(y, std::min(y + kTile, reg.ymax + 1), kTile, x, std::min(x + kTile, reg.xmax + 1), kTile);
+    unsigned count = limit > 0 ? limit : std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < count; ++t)
+      workers.emplace_back([&] {
+        for (std::size_t i = next++; i < tiles.size(); i = next++) renderTile(tiles[i]);
+      });
+    for (std::thread& w : workers) w.join();
+  }
+#else
   tbb::task_arena arena(limit > 0 ? static_cast<int>(limit) : tbb::task_arena::automatic);
   arena.execute([&] { tbb::parallel_for(range, renderTile, tbb::simple_partitioner()); });
+#endif
   r.statistics.rays += rayCount;
   r.statistics.samples += sampleCount;
   return QEL_SUCCESS;
