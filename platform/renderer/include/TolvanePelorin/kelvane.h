@@ -116,8 +116,8 @@ typedef struct kelvane_shape {
   float transform[16];
   kelvane_id material; /* a node, a support material or 0 */
   qel_uint flags;
-  qel_uint object_id;  /* the shape's index in the scene's attach order */
-  qel_uint group_id;   /* the mesh's index: instances share it */
+  qel_uint object_id;  /* 1 + the shape's index in the scene's attach order */
+  qel_uint group_id;   /* 1 + the mesh's index among the scene's meshes: instances share it */
 } kelvane_shape;
 
 #define KELVANE_LIGHT_POINT 1u

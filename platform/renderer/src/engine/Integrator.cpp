@@ -142,6 +142,7 @@ Vec3 Integrator::trace(const Ray& camera, float fx, float fy, Sampler& sampler, 
   unsigned bounces = 0;
   bool firstHit = true;
   auto add = [&](const Vec3& c) { L += bounces >= 1 ? clampRadiance(c, clampLimit) : c; };
+  Bsdf bsdf;  // refilled at every hit
 
   for (int segment = 0; segment < kMaxSegments; ++segment) {
     Hit hit;
@@ -222,7 +223,6 @@ Vec3 Integrator::trace(const Ray& camera, float fx, float fy, Sampler& sampler, 
       continue;
     }
 
-    Bsdf bsdf;
     Vec3 le;
     v_.materials->shade(shape.material, sp, bsdf, le);
     if (!isBlack(le)) {

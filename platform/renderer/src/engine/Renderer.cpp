@@ -76,12 +76,19 @@ int renderPass(kelvane_renderer& r, const kelvane_scene& scene, unsigned width, 
   if (view.background && !view.background->valid()) view.background = nullptr;
   Integrator integrator(view);
 
-  bool needSamples = false, needIds = false;
+  // The filtered outputs asked for, so that only they are summed.
+  bool needIds = false;
+  int filtered[12];
+  int filteredCount = 0;
+  bool seen[12] = {};
   for (std::size_t i = 0; i < outputCount; ++i) {
-    if (outputs[i].aov >= 12) continue;
-    if (isIdOutput(outputs[i].aov)) needIds = true;
-    else needSamples = true;
+    unsigned aov = outputs[i].aov;
+    if (aov >= 12 || seen[aov]) continue;
+    seen[aov] = true;
+    if (isIdOutput(aov)) needIds = true;
+    else filtered[filteredCount++] = static_cast<int>(aov);
   }
+  bool needSamples = filteredCount > 0;
   unsigned samples = std::max(1u, std::min(kMaxSamples, scene.settings.samples));
   std::atomic<std::uint64_t> rayCount{0}, sampleCount{0};
 
@@ -92,13 +99,13 @@ int renderPass(kelvane_renderer& r, const kelvane_scene& scene, unsigned width, 
         Vec3 sums[12];
         float weight = 0;
         if (needSamples) {
+          SampleValues values;
           for (unsigned s = 0; s < samples; ++s) {
             Sampler sampler(scene.settings.seed, x, y, pass, s);
             float dx, dy, w;
             filter.sample(sampler.get(), sampler.get(), dx, dy, w);
-            SampleValues values;
             integrator.sample((x + 0.5f + dx) / width, (y + 0.5f + dy) / height, sampler, values, rays);
-            for (int a = 0; a < 12; ++a) sums[a] += values.aov[a] * w;
+            for (int k = 0; k < filteredCount; ++k) sums[filtered[k]] += values.aov[filtered[k]] * w;
             weight += w;
             ++taken;
           }
