@@ -9,6 +9,7 @@
 #include <maya/MFnData.h>
 #include <maya/MUuid.h>
 
+#include "internal/Access.h"
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
 #include "internal/MaReader.h"
@@ -370,7 +371,7 @@ mel::Value deleteCmd(Host& h, Args& a) {
   std::vector<NodePtr> victims;
   auto names = a.positionalStrings();
   if (names.empty()) {
-    for (const auto& item : h.selection.items())
+    for (const auto& item : Access::items(h.selection))
       if (auto n = nodeOf(item.node)) victims.push_back(n);
   }
   for (const auto& name : names) {
@@ -409,7 +410,7 @@ mel::Value ls(Host& h, Args& a) {
   bool longNames = a.has("long");
   std::vector<NodePtr> candidates;
   if (a.has("selection")) {
-    for (const auto& item : h.selection.items())
+    for (const auto& item : Access::items(h.selection))
       if (auto n = nodeOf(item.node)) candidates.push_back(n);
   } else {
     candidates = h.nodes;
@@ -461,7 +462,7 @@ mel::Value rename(Host& h, Args& a) {
     if (names.size() > 2 || names.empty()) fail("rename: A UUID and at most one node are needed.");
     NodePtr n;
     if (names.size() == 2) n = nodeArg(h, names[0]);
-    else if (!h.selection.items().empty()) n = nodeOf(h.selection.items().front().node);
+    else if (!Access::items(h.selection).empty()) n = nodeOf(Access::items(h.selection).front().node);
     if (!n) fail("rename: No node is selected to take the UUID.");
     MStatus status;
     MUuid id(MString(names.back()), &status);
@@ -474,8 +475,8 @@ mel::Value rename(Host& h, Args& a) {
   if (names.size() == 2) {
     n = nodeArg(h, names[0]);
     wanted = names[1];
-  } else if (names.size() == 1 && !h.selection.items().empty()) {
-    n = nodeOf(h.selection.items().front().node);
+  } else if (names.size() == 1 && !Access::items(h.selection).empty()) {
+    n = nodeOf(Access::items(h.selection).front().node);
     wanted = names[0];
   } else {
     fail("rename: A node and a new name are needed.");
@@ -647,7 +648,7 @@ mel::Value addAttr(Host& h, Args& a) {
     }
     return mel::Value();
   }
-  if (names.empty() && !h.selection.items().empty()) names.push_back(uniqueNodeName(h, nodeOf(h.selection.items().front().node)));
+  if (names.empty() && !Access::items(h.selection).empty()) names.push_back(uniqueNodeName(h, nodeOf(Access::items(h.selection).front().node)));
   if (names.empty()) fail("addAttr: No node given.");
   std::string ln = a.str("longName"), sn = a.str("shortName");
   if (ln.empty()) ln = sn;

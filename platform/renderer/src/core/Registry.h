@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <TolvanePelorin/kelvane.h>
 #include <TolvanePelorin/qel.h>
 #include <TolvanePelorin/qel_testing.h>
 
@@ -69,6 +70,10 @@ struct Record {
   // Context only.
   qel_uint creationFlags = 0;
   std::uint64_t passes = 0, tiles = 0;
+  int engine = -1;                              // the render engine (plug-in id)
+  std::shared_ptr<kelvane_renderer> renderer;   // made by the engine at the first render
+  // Frame buffers only: passes added since the last clear.
+  std::uint64_t accumulated = 0;
   // Meshes only.
   std::shared_ptr<const MeshData> mesh;
 
@@ -100,6 +105,18 @@ struct Fail {
 inline void require(bool condition, qel_int status = QEL_ERROR_INVALID_PARAMETER) {
   if (!condition) fail(status);
 }
+
+// A registered render engine's entry points (kelvane.h).
+struct Engine {
+  void* library = nullptr;
+  std::string path;
+  decltype(&kelvaneCreateRenderer) createRenderer = nullptr;
+  decltype(&kelvaneDeleteRenderer) deleteRenderer = nullptr;
+  decltype(&kelvaneRender) render = nullptr;
+  decltype(&kelvaneGetStatistics) statistics = nullptr;
+  decltype(&kelvaneResolve) resolve = nullptr;
+  decltype(&kelvaneCompositeCompute) composite = nullptr;
+};
 
 struct Device {
   qel_int creationStatus = QEL_ERROR_UNSUPPORTED;
@@ -152,8 +169,7 @@ class Registry {
   std::map<qel_uint, Device> devices;  // by creation flag
   std::map<std::string, qeltest::Param> globals;
   std::map<std::string, qel_int> failingFiles;
-  std::vector<std::string> plugins;       // registered engine paths, by id
-  std::vector<void*> pluginLibraries;     // their dlopen handles
+  std::vector<Engine> engines;            // registered render engines, by plug-in id
 
   void resetDevices();
 
@@ -164,6 +180,9 @@ class Registry {
   std::uint64_t nextSequence_ = 1;
 };
 
+// The registry; null once it has been destroyed (the library unloads or
+// the process exits), when every handle is stale.
+Registry* liveRegistry();
 Registry& registry();
 
 // Answers an info query from a block of bytes (see qel.h).
@@ -180,14 +199,17 @@ void setFloats(Record& r, const std::string& name, std::vector<float> values);
 void setString(Record& r, const std::string& name, const std::string& value);
 void setTransform(Record& r, qel_bool transpose, const qel_float* matrix);
 
-// Runs one public call: takes the lock, clears the out handle, applies an
+// Runs one public call: clears the out handle, takes the lock (a call made
+// after the registry is gone answers QEL_ERROR_INVALID_OBJECT), applies an
 // injected status, runs body (which answers a status or throws Fail) and logs
 // the outcome. Nothing escapes: other exceptions become statuses.
 template <class Body>
 qel_int apiCall(const char* function, void** out, Body&& body) {
-  Registry& reg = registry();
-  std::lock_guard<std::mutex> lock(reg.mutex);
   if (out) *out = nullptr;
+  Registry* live = liveRegistry();
+  if (!live) return QEL_ERROR_INVALID_OBJECT;
+  Registry& reg = *live;
+  std::lock_guard<std::mutex> lock(reg.mutex);
   qel_int status = 0;
   if (reg.injected(function, &status)) {
     reg.logCall(function, status, true);
