@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <maya/MDagPath.h>
@@ -76,34 +75,36 @@ class MaFileTest : public HostTest {
   }
 };
 
+// The quoted value after a flag on a line ("" when the flag is not there).
+std::string flagValue(const std::string& line, const std::string& flag) {
+  size_t at = line.find(" " + flag + " \"");
+  if (at == std::string::npos) return std::string();
+  size_t begin = at + flag.size() + 3;
+  return line.substr(begin, line.find('"', begin) - begin);
+}
+
 // The node each createNode line names, as a DAG path where it has a parent.
 std::vector<std::pair<std::string, std::string>> createdNodes(const std::string& text, const std::string& ns) {
   std::vector<std::pair<std::string, std::string>> out;
-  std::regex line(R"re(createNode (\w+)(.*);)re");
-  std::regex name(R"re(-n "([^"]+)")re"), parent(R"re(-p "([^"]+)")re");
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
-    std::string flags = (*it)[2];
-    std::smatch n, p;
-    if (!std::regex_search(flags, n, name)) continue;
-    bool shared = flags.find(" -s") != std::string::npos;
-    std::string path = (ns.empty() || shared ? "" : ns + ":") + n[1].str();
-    if (std::regex_search(flags, p, parent)) {
-      std::string parentPath;
-      std::string pp = p[1];
+  std::stringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("createNode ", 0) != 0) continue;
+    std::string type = line.substr(11, line.find(' ', 11) - 11);
+    std::string name = flagValue(line, "-n"), parent = flagValue(line, "-p");
+    if (name.empty()) continue;
+    bool shared = line.find(" -s ") != std::string::npos;
+    std::string prefix = ns.empty() || shared ? "" : ns + ":";
+    std::string path = prefix + name;
+    if (!parent.empty()) {
       // Each part of the parent's path in the namespace.
-      std::stringstream parts(pp);
+      std::string parentPath;
+      std::stringstream parts(parent);
       std::string part;
-      while (std::getline(parts, part, '|')) {
-        if (part.empty()) {
-          parentPath += "|";
-          continue;
-        }
-        if (!parentPath.empty() && parentPath.back() != '|') parentPath += "|";
-        parentPath += (ns.empty() || shared ? "" : ns + ":") + part;
-      }
+      while (std::getline(parts, part, '|')) parentPath += part.empty() ? "|" : (parentPath.empty() || parentPath.back() == '|' ? "" : "|") + prefix + part;
       path = parentPath + "|" + path;
     }
-    out.emplace_back((*it)[1], path);
+    out.emplace_back(type, path);
   }
   return out;
 }
@@ -424,6 +425,7 @@ TEST_F(MaFileTest, HostileFilesStayBounded) {
                  "setAttr \".vt[999999990]\" 1 2 3;\n"
                  "setAttr \".fc[0]\" -type \"polyFaces\" f 2000000000 1 2;\n"
                  "setAttr \".fc[1]\" -type \"polyFaces\" f 3 0 1 99;\n"
+                 "setAttr \".fc[2:4]\" -type \"polyFaces\" f 3 0 1 2 mu 0 3 0 1 2;\n"
                  "setAttr \".ed[0]\" 0 5 0;\n"},
       {"strings", "createNode network -n \"unterminated;\n/* and a comment that never ends"},
       {"braces", "setAttr \".x\" {{{{{{{{{{{{{{{{{{{{{{{{{{{{;\n((((((((((((((((;"},

@@ -9,6 +9,7 @@
 #include <maya/MPxFileTranslator.h>
 #include <maya/MSceneMessage.h>
 
+#include "internal/Access.h"
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
 #include "internal/MaReader.h"
@@ -246,7 +247,7 @@ mel::Value lockNode(Host& h, Args& a) {
   auto names = a.positionalStrings();
   for (const auto& n : names) nodes.push_back(nodeArg(h, n));
   if (names.empty())
-    for (const auto& item : h.selection.items())
+    for (const auto& item : Access::items(h.selection))
       if (auto n = nodeOf(item.node)) nodes.push_back(n);
   if (a.has("query")) {
     std::vector<int> out;

@@ -180,6 +180,8 @@ class SetAttr {
   void element(const PlugRef& p, size_t& pos, size_t elementsLeft, std::vector<std::pair<PlugRef, Datum>>& out) {
     const AttributeData* at = p.attr;
     auto full = [&]() { return plugName(p); };  // for messages: a search where short names repeat
+    // Every element takes at least one word.
+    if (pos >= words_.size()) fail("setAttr: Not enough data for " + full() + ".");
     Datum d;
     if (at->kind == AttrKind::Generic) {
       size_t n = keptWords(pos, elementsLeft, p);

@@ -14,6 +14,7 @@
 
 #include <maya/MSceneMessage.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 #include "mel/Interpreter.h"
 
@@ -590,8 +591,8 @@ bool filePlug(Host& h, const std::string& text, PlugRef& out, std::string* error
   std::string rest;
   if (!text.empty() && text[0] == '.') {
     // A name relative to the first selected node.
-    if (h.selection.items().empty()) return fail("No object is selected for the attribute " + text);
-    node = nodeOf(h.selection.items().front().node);
+    if (Access::items(h.selection).empty()) return fail("No object is selected for the attribute " + text);
+    node = nodeOf(Access::items(h.selection).front().node);
     if (!node || !node->alive) return fail("No object is selected for the attribute " + text);
     rest = text.substr(1);
   } else {
