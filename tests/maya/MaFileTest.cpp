@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <maya/MDagPath.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MFnMesh.h>
+#include <maya/MPlug.h>
 #include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MSelectionList.h>
@@ -215,6 +218,10 @@ TEST_F(MaFileTest, InstancesAndNamesUniqueAmongSiblings) {
   EXPECT_EQ(mel("createNode network -n X").asString(), "X2");
   EXPECT_EQ(strings("parent |X A"), std::vector<std::string>{"X3"});
   EXPECT_EQ(mel("objExists |A|X3").asInt(), 1);
+  // An instance beside its source takes a name of its own.
+  mel("createNode transform -n g; createNode transform -n k -p g");
+  EXPECT_EQ(strings("instance g|k"), std::vector<std::string>{"k1"});
+  EXPECT_EQ(strings("listRelatives -c g"), (std::vector<std::string>{"k", "k1"}));
 }
 
 TEST_F(MaFileTest, ReferencesLoadBesideTheSceneAndAreReportedWhenMissing) {
@@ -395,6 +402,16 @@ TEST_F(MaFileTest, ValuesATypeCannotHoldAreRefused) {
   EXPECT_EQ(mel("getAttr n.l").asInt(), 2147483647);
   EXPECT_EQ(mel("getAttr n.s").asInt(), -32768);
   EXPECT_EQ(mel("getAttr n.lim").asFloat(), 1);  // clamped to its limit
+  // The API refuses the same values.
+  MSelectionList list;
+  ASSERT_TRUE(list.add("n"));
+  MObject node;
+  ASSERT_TRUE(list.getDependNode(0, node));
+  MFnDependencyNode fn(node);
+  EXPECT_FALSE(fn.findPlug("lim", true).setValue(std::nan("")));
+  EXPECT_FALSE(fn.findPlug("l", true).setValue(3e9));
+  EXPECT_TRUE(fn.findPlug("l", true).setValue(-7.0));
+  EXPECT_EQ(mel("getAttr n.l").asInt(), -7);
 }
 
 TEST_F(MaFileTest, TimeUnitFollowsCurrentUnit) {

@@ -111,7 +111,8 @@ mel::Value instanceCmd(Host& h, Args& a) {
     for (const auto& w : src->parents)
       if (auto p = w.lock()) dagAddChild(p, t);
     for (const auto& c : src->children) dagAddChild(t, c);
-    out.push_back(t->name);
+    keepNameUnique(h, t);  // beside its source
+    out.push_back(uniqueNodeName(h, t));
   }
   return strings(out);
 }
