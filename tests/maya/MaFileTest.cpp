@@ -384,6 +384,22 @@ TEST_F(MaFileTest, SetAttrReadsTheFormsFilesWrite) {
   ASSERT_TRUE(list.getDagPath(0, path));
   EXPECT_EQ(MFnMesh(path).numPolygons(), 1);
   EXPECT_EQ(MFnMesh(path).numVertices(), 3);
+  // A history node of a type this host does not know, with its output cached.
+  TempDir dir;
+  fs::path file = dir.path() / "cached.ma";
+  std::ofstream(file) << "createNode transform -n \"t\";\ncreateNode mesh -n \"s\" -p \"t\";\n"
+                         "createNode polyExtrudeFace -n \"polyExtrudeFace1\";\n"
+                         "\tsetAttr \".out\" -type \"mesh\" \"v\" 4 0 0 0 1 0 0 1 1 0 0 1 0 \"vn\" 0 \"vt\" 0 "
+                         "\"e\" 4 0 1 \"hard\" 1 2 \"hard\" 2 3 \"hard\" 3 0 \"hard\" \"face\" \"l\" 4 0 1 2 3 \"end\";\n"
+                         "connectAttr \"polyExtrudeFace1.out\" \"s.i\";\n";
+  open(file);
+  MSelectionList cached;
+  ASSERT_TRUE(cached.add("s"));
+  ASSERT_TRUE(cached.getDagPath(0, path));
+  EXPECT_EQ(MFnMesh(path).numVertices(), 4);
+  MIntArray quad;
+  MFnMesh(path).getPolygonVertices(0, quad);
+  EXPECT_EQ(std::vector<int>(quad.begin(), quad.end()), (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(MaFileTest, ValuesATypeCannotHoldAreRefused) {
@@ -448,7 +464,8 @@ TEST_F(MaFileTest, HostileFilesStayBounded) {
       {"braces", "setAttr \".x\" {{{{{{{{{{{{{{{{{{{{{{{{{{{{;\n((((((((((((((((;"},
       {"names", "createNode transform -n \"a b|c:::\";\ncreateNode network -n \":::\";\nselect -ne :;\n"
                 "connectAttr \"...\" \"[[[\";\nsetAttr \".a[1:2:3]\" 1;\n"},
-      {"self", "file -r -ns \"me\" \"self.ma\";\n"},
+      {"self", "file -r -ns \"me\" \"self.ma\";\nfile -o \"self.ma\";\nfile -i \"self.ma\";\n"
+               "source \"self.ma\";\nfile -f -new;\n"},
       {"meshcycle", "createNode transform -n t; createNode mesh -n a -p t; createNode mesh -n b -p t;\n"
                     "connectAttr a.o b.i; connectAttr b.o a.i;\n"},
   };

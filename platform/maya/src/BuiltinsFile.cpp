@@ -87,6 +87,10 @@ mel::Value file(Host& h, Args& a) {
     }
     fail("file: Nothing to query.");
   }
+  // A scene file that opened or cleared the scene would pull it from under
+  // its own read (and could open itself without end).
+  if (h.fileReader && (a.has("new") || a.has("open")))
+    fail("file: A scene cannot be opened or cleared while a scene file is read.");
   if (a.has("new")) {
     newScene(h);
     return mel::Value::fromString("untitled");
@@ -114,6 +118,8 @@ mel::Value file(Host& h, Args& a) {
     if (names.empty()) fail("file: No file given to import.");
     if (isMayaBinary(names[0], a.str("type"))) fail("file: Only Maya ASCII files can be read here: " + names[0]);
     if (!fs::is_regular_file(names[0])) fail("File not found: " + names[0]);
+    if (h.fileReader && ++h.fileReader->root().referencesRead > kMaxReferencesPerRead)
+      fail("file: Too many files read in one read at " + names[0]);
     h.fireScene(MSceneMessage::kBeforeImport);
     MaReadContext ctx;
     ctx.parent = h.fileReader;

@@ -287,6 +287,14 @@ class SetAttr {
       obj->payload = std::shared_ptr<PolyFace>(faces, &faces->front());
       d.obj = MObject(obj);
     }
+    if (type_ == "mesh") {
+      // A history node's cached output: the mesh it gives downstream.
+      std::vector<DataWord> mesh(words_.begin() + static_cast<long>(pos), words_.begin() + static_cast<long>(pos + n));
+      auto g = std::make_shared<MeshGeometry>();
+      std::string error;
+      if (!parseMeshValue(mesh, *g, &error)) fail("setAttr: " + error + " (for '" + plugName(p) + "')");
+      d.obj = meshDataObject(std::move(g));
+    }
     if (type_ == "attributeAlias") aliases(p, pos, n);
   }
 

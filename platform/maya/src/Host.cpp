@@ -71,8 +71,8 @@ Host::Host() {
     MaReadContext ctx;
     ctx.parent = fileReader;
     if (ctx.parent) ctx.depth = ctx.parent->depth + 1;
-    if (ctx.depth > kMaxReferenceDepth) {
-      error = "Scene files nest too deep at " + path;
+    if (ctx.depth > kMaxReferenceDepth || (fileReader && ++fileReader->root().referencesRead > kMaxReferencesPerRead)) {
+      error = "Scene files nest too deep, or too many are read, at " + path;
       return false;
     }
     return readMaFile(*this, path, ctx, &error);

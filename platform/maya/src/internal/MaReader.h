@@ -44,8 +44,8 @@ struct MaReadContext {
 // How deep references may nest: deeper ones (or a file that references
 // itself) are refused, and reported.
 constexpr int kMaxReferenceDepth = 8;
-// Bounds on what a hostile file can make the reader do: references read in
-// one open, braces and parentheses in one statement, attributes kept on one
+// Bounds on what a hostile file can make the reader do: files read in one
+// open (references, imports, sourced scenes), braces and parentheses in one statement, attributes kept on one
 // node.
 constexpr int kMaxReferencesPerRead = 256;
 constexpr int kMaxStatementNesting = 256;
