@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <maya/MGlobal.h>
@@ -19,11 +20,19 @@
 
 namespace {
 
+char folder[] = "/tmp/ma_fuzz_XXXXXX";
+
+// The folder goes when the fuzzer ends.
+void cleanUp() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 // A private folder, also the working directory, holding the scene file.
 std::string setUp() {
-  char folder[] = "/tmp/ma_fuzz_XXXXXX";
   if (!::mkdtemp(folder)) ::abort();
   if (::chdir(folder) != 0) ::abort();
+  std::atexit(cleanUp);
   mayahost::Session& s = mayahost::Session::current();
   for (const char* command : {"loadPlugin", "unloadPlugin", "putenv", "python", "system", "evalDeferred"})
     s.interpreter().unregisterCommand(command);
