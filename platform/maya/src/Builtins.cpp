@@ -114,6 +114,7 @@ void registerBuiltinCommands(Host& h) {
   registerDagCommands(h);
   registerSessionCommands(h);
   registerUiCommands(h);
+  registerAttributeCommands(h);
 }
 
 }  // namespace detail

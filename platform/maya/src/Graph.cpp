@@ -411,10 +411,10 @@ void unlinkNode(Host& h, const NodePtr& node, bool notify) {
   }
   h.selection = kept;
   // Callbacks tied to the node.
-  for (auto it = h.callbacks.begin(); it != h.callbacks.end();) {
-    if (it->second.node.lock() == node) it = h.callbacks.erase(it);
-    else ++it;
-  }
+  std::vector<MCallbackId> tied;
+  for (MCallbackId id : h.callbacksOn(node.get()))
+    if (h.callbacks.at(id).node.lock() == node) tied.push_back(id);
+  for (MCallbackId id : tied) h.removeCallback(id);
   // Out of the DAG: children that have no other parent go too.
   for (auto& wp : node->parents)
     if (auto p = wp.lock()) p->children.erase(std::remove(p->children.begin(), p->children.end(), node), p->children.end());
@@ -463,6 +463,7 @@ void Host::resetScene() {
   nodes.clear();
   byName.clear();
   connections.clear();
+  connectionsChanged();
   selection.clear();
 }
 

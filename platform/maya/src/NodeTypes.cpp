@@ -31,6 +31,8 @@ AttrPtr arrayOf(AttrPtr a) {
 }  // namespace
 
 void registerDagTypes(Host& h);
+void registerRenderingTypes(Host& h);
+void createRenderingDefaultNodes(Host& h);
 
 void registerBuiltinTypes(Host& h) {
   // Every node.
@@ -75,6 +77,7 @@ void registerBuiltinTypes(Host& h) {
              {color("surfaceShader", "ss", 0, 0, 0), color("volumeShader", "vs", 0, 0, 0),
               color("displacementShader", "ds", 0, 0, 0), makeMessage("imageShader", "is")});
   registerDagTypes(h);
+  registerRenderingTypes(h);
 }
 
 namespace {
@@ -121,6 +124,7 @@ void Host::createDefaultNodes() {
   if (sg && lambert && parsePlug(*this, "lambert1.outColor", src, nullptr) &&
       parsePlug(*this, "initialShadingGroup.surfaceShader", dst, nullptr))
     connectPlugs(*this, src, dst, true, nullptr);
+  createRenderingDefaultNodes(*this);
   creationCounter = 0;
 }
 
