@@ -12,6 +12,7 @@
 #include <maya/MPxNode.h>
 
 #include "internal/Access.h"
+#include "internal/AnimCurves.h"
 #include "internal/Graph.h"
 #include "internal/Notify.h"
 #include "internal/PlugAccess.h"
@@ -117,8 +118,9 @@ bool related(const PlugRef& a, const PlugRef& b) {
   return true;
 }
 
-// Dirtiness spreads along connections and, inside a node, to what an input affects.
-void propagateDirty(Host& h, const PlugRef& start) {
+// Dirtiness spreads along connections and, inside a node, to what an input
+// affects. Returns the plugs it reached.
+std::vector<PlugRef> propagateDirty(Host& h, const PlugRef& start) {
   std::vector<PlugRef> seen;
   std::vector<NodePtr> nodes;
   std::deque<PlugRef> queue{start};
@@ -153,6 +155,7 @@ void propagateDirty(Host& h, const PlugRef& start) {
            MObject node(n);
            reinterpret_cast<MMessage::MNodeFunction>(r.function)(node, r.clientData);
          });
+  return seen;
 }
 
 int matrixFlags(const AttributeData* a) {
@@ -328,6 +331,31 @@ void notifyAttributeAddedOrRemoved(Host& h, const NodePtr& node, const Attribute
 void notifyDagChanged(Host& h, const NodePtr& node) {
   if (h.callbacks.empty()) return;
   fireWorldMatrix(h, node, MDagMessage::kAll);
+}
+
+void notifyTimeChanged(Host& h) {
+  if (h.callbacks.empty()) return;
+  std::vector<NodePtr> curves;
+  for (const auto& n : h.nodes)
+    if (isTimeDrivenCurve(h, n)) curves.push_back(n);
+  for (const auto& curve : curves) {
+    if (!curve->alive) continue;
+    PlugRef output;
+    output.node = curve;
+    output.attr = curve->findAttribute("output").get();
+    if (!output.attr) continue;
+    // The transforms whose matrix attributes the curve reached move.
+    std::vector<std::pair<NodePtr, int>> moved;
+    for (const PlugRef& p : propagateDirty(h, output)) {
+      if (!p.node->type->isDag || !nodeIsA(p.node, "transform")) continue;
+      const int flags = matrixFlags(p.attr);
+      if (!flags) continue;
+      auto it = std::find_if(moved.begin(), moved.end(), [&](const auto& m) { return m.first == p.node; });
+      if (it == moved.end()) moved.emplace_back(p.node, flags);
+      else it->second |= flags;
+    }
+    for (const auto& [transform, flags] : moved) fireWorldMatrix(h, transform, flags);
+  }
 }
 
 }  // namespace detail

@@ -32,6 +32,7 @@ AttrPtr arrayOf(AttrPtr a) {
 
 void registerDagTypes(Host& h);
 void registerRenderingTypes(Host& h);
+void registerAnimCurveTypes(Host& h);
 void createRenderingDefaultNodes(Host& h);
 
 void registerBuiltinTypes(Host& h) {
@@ -78,6 +79,7 @@ void registerBuiltinTypes(Host& h) {
               color("displacementShader", "ds", 0, 0, 0), makeMessage("imageShader", "is")});
   registerDagTypes(h);
   registerRenderingTypes(h);
+  registerAnimCurveTypes(h);
 }
 
 namespace {

@@ -121,7 +121,7 @@ void registerRenderingTypes(Host& h) {
   layerAttrs.push_back(drawInfo);
   TypePtr layer = defineType(h, "displayLayer", MFn::kDisplayLayer, "node", layerAttrs);
   for (size_t i = 1; i < layerAttrs.size() - 1; ++i) layer->affects.emplace(layerAttrs[i].get(), drawInfo.get());
-  defineType(h, "displayLayerManager", MFn::kDependencyNode, "node",
+  defineType(h, "displayLayerManager", MFn::kDisplayLayerManager, "node",
              {num("currentDisplayLayer", "cdl", 0, MFnNumericData::kShort),
               [] {
                 AttrPtr ids = num("displayLayerId", "dli", 0, MFnNumericData::kShort);
@@ -132,7 +132,7 @@ void registerRenderingTypes(Host& h) {
   // Render layers and the render globals.
   AttrPtr layerIds = num("renderLayerId", "rlmi", 0, MFnNumericData::kShort);
   layerIds->array = true;
-  defineType(h, "renderLayerManager", MFn::kDependencyNode, "node",
+  defineType(h, "renderLayerManager", MFn::kRenderLayerManager, "node",
              {num("currentRenderLayer", "crl", 0, MFnNumericData::kShort), layerIds});
   defineType(h, "renderLayer", MFn::kRenderLayer, "node",
              {num("identification", "rlid", 0, MFnNumericData::kShort), boolAttr("renderable", "rndr", true),

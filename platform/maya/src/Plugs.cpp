@@ -313,11 +313,13 @@ Datum defaultDatum(const AttributeData* a) {
 
 bool dagCompute(Host& h, const PlugRef& p, Datum& out);
 bool renderingCompute(Host& h, const PlugRef& p, Datum& out);
+bool animCurveCompute(Host& h, const PlugRef& p, Datum& out);
 
 Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
   Datum computed;
-  if (dagCompute(h, s, computed) || renderingCompute(h, s, computed)) return computed;
+  if (dagCompute(h, s, computed) || renderingCompute(h, s, computed) || animCurveCompute(h, s, computed))
+    return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
   if (it != s.node->values.end()) return it->second;

@@ -158,6 +158,11 @@ struct Host {
   bool openingFile = false;
   // Scene time, in frames of 24 a second.
   double currentFrame = 1;
+  // The time reads evaluate at: a read in a timed MDGContext sets it for its
+  // duration (EvaluationTime), otherwise it is the current frame.
+  bool contextTimed = false;
+  double contextFrame = 1;
+  double evaluationFrame() const { return contextTimed ? contextFrame : currentFrame; }
   double minFrame = 1;
   double maxFrame = 120;
   std::string sceneName;
@@ -234,6 +239,28 @@ struct Host {
 };
 
 Host& host();
+
+// Reads evaluate at the given frame while this lives (nested times stack).
+class EvaluationTime {
+ public:
+  EvaluationTime(Host& h, bool timed, double frame)
+      : h_(h), savedTimed_(h.contextTimed), savedFrame_(h.contextFrame) {
+    if (!timed) return;
+    h.contextTimed = true;
+    h.contextFrame = frame;
+  }
+  ~EvaluationTime() {
+    h_.contextTimed = savedTimed_;
+    h_.contextFrame = savedFrame_;
+  }
+  EvaluationTime(const EvaluationTime&) = delete;
+  EvaluationTime& operator=(const EvaluationTime&) = delete;
+
+ private:
+  Host& h_;
+  bool savedTimed_;
+  double savedFrame_;
+};
 
 // The file of the loaded module that holds this function ("" when none).
 std::string moduleOf(void* function);
