@@ -132,18 +132,18 @@ MPlug MFnDependencyNode::findPlug(const MObject& attribute, MStatus* status) con
 
 unsigned int MFnDependencyNode::attributeCount(MStatus* status) const {
   NodePtr n = live(obj_, status);
-  return n ? static_cast<unsigned int>(n->allAttributes().size()) : 0;
+  return n ? static_cast<unsigned int>(n->attributeCount()) : 0;
 }
 
 MObject MFnDependencyNode::attribute(unsigned int index, MStatus* status) const {
   NodePtr n = live(obj_, status);
   if (!n) return MObject();
-  auto all = n->allAttributes();
-  if (index >= all.size()) {
+  AttrPtr a = n->attributeAt(index);
+  if (!a) {
     if (status) *status = MS::kInvalidParameter;
     return MObject();
   }
-  return MObject(all[index]);
+  return MObject(a);
 }
 
 MObject MFnDependencyNode::attribute(const MString& attrName, MStatus* status) const {
