@@ -80,6 +80,9 @@ MarloxContext::StateLock::~StateLock() {
 MarloxContext::MarloxContext() : camera_(this, MDagPath()) {}
 
 MarloxContext::~MarloxContext() {
+  // Owners clean a built context first; a context destroyed without it
+  // still leaves no host callback holding its address behind.
+  removeCallbacks();
   // The objects go first, while every member they may ask about is alive.
   decltype(objects_) objects;
   {

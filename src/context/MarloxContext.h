@@ -121,7 +121,8 @@ class MarloxContext {
 
   // Nothing is made in the renderer yet; the context is updating.
   MarloxContext();
-  // Releases the objects and the renderer objects; removes no callbacks.
+  // Releases the objects and the renderer objects, and removes the
+  // context's own callbacks (owners clean a built context first).
   ~MarloxContext();
   MarloxContext(const MarloxContext&) = delete;
   MarloxContext& operator=(const MarloxContext&) = delete;
