@@ -10,10 +10,10 @@
 // guards the three maps for single map operations only: it is never held
 // during a translation or while waiting for the main thread.
 //
-// This declaration is the scope's whole interface. The members are defined
-// by concern: the life cycle and the cache bookkeeping in Scope.cpp; the
-// values, the shader translation, the images and texture baking with the
-// translators of the shading nodes.
+// This declaration is the scope's whole interface, defined by concern: the
+// life cycle and the cache bookkeeping in Scope.cpp; the values, the shader
+// translation, the images and texture baking belong with the translators
+// of the shading nodes and are defined with them.
 
 #include <map>
 #include <memory>
@@ -115,7 +115,6 @@ class Scope {
   Data* data() const { return d_.get(); }
 
  private:
-  explicit Scope(std::shared_ptr<Data> d) : d_(std::move(d)) {}
   static void onNodeDirty(Data& data, const MObject& node);
 
   std::shared_ptr<Data> d_;
