@@ -143,6 +143,9 @@ TEST_F(MaFileTest, EveryCreateNodeLineHasItsNode) {
             std::vector<std::string>{"polySmoothFace1.out"});
   // Shared nodes are the scene's own, not new ones; UUIDs come from the file.
   EXPECT_EQ(strings("ls -type camera").size(), 4u);
+  // So are the default nodes that a file creates by name.
+  EXPECT_EQ(strings("ls -type displayLayerManager"), std::vector<std::string>{"layerManager"});
+  EXPECT_EQ(strings("ls -type renderLayer"), std::vector<std::string>{"defaultRenderLayer"});
   EXPECT_EQ(mel("getAttr persp.v").asInt(), 0);
   EXPECT_EQ(mel("getAttr time1.o").asFloat(), 1);
   EXPECT_EQ(mel("getAttr -type \":defaultRenderGlobals.ren\"").asString(), "string");

@@ -326,6 +326,16 @@ mel::Value createNodeCmd(Host& h, Args& a) {
       return mel::Value::fromString(uniqueNodeName(h, existing));
     }
   }
+  // The scene's own default nodes (a new scene's layer managers, render
+  // globals ...) are what a scene file creates under their names, once.
+  if (h.fileReader && !parent && !name.empty() && h.readNamespace.empty() && !a.has("shared")) {
+    NodePtr existing = findNode(h, ":" + stripRootNamespace(name));
+    if (existing && existing->creationIndex == 0 && !existing->type->isDag && existing->type->name == typeName &&
+        h.fileReader->root().reusedDefaults.insert(existing.get()).second) {
+      selectNode(existing);
+      return mel::Value::fromString(existing->name);
+    }
+  }
   // Nodes of a referenced file take its namespace.
   if (!h.readNamespace.empty() && !name.empty() && name[0] != ':' && !a.has("shared"))
     name = h.readNamespace + ":" + name;

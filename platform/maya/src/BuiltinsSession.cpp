@@ -14,6 +14,7 @@
 
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
+#include "internal/Notify.h"
 #include "internal/Plugins.h"
 
 namespace fs = std::filesystem;
@@ -388,7 +389,11 @@ void registerSessionCommands(Host& h) {
     if (!a.has("query") && !a.positional.empty()) {
       double v = a.positional[0].asFloat();
       if (!std::isfinite(v)) fail("currentTime: The time must be a number.");
-      h.currentFrame = MTime(v, ui).as(MTime::kFilm);
+      const double frame = MTime(v, ui).as(MTime::kFilm);
+      if (frame != h.currentFrame) {
+        h.currentFrame = frame;
+        notifyTimeChanged(h);
+      }
     }
     return mel::Value::fromFloat(MTime(h.currentFrame, MTime::kFilm).as(ui));
   });

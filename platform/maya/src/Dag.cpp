@@ -82,19 +82,34 @@ void registerDagTypes(Host& h) {
   // objectGroups below instObjGroups carry the component lists of set members.
   AttrPtr gcl = makeTyped("objectGrpCompList", "gcl", MFnData::kComponentList);
   AttrPtr gid = num("objectGroupId", "gid", 0, MFnNumericData::kLong);
-  static const char* const rgb[] = {"R", "G", "B"};
-  AttrPtr gco = makeNumericCompound("objectGrpColor", "gco", MFnNumericData::k3Float, rgb, MFnNumericData::kFloat);
+  static const char* const groupRgb[] = {"R", "G", "B"};
+  AttrPtr gco =
+      makeNumericCompound("objectGrpColor", "gco", MFnNumericData::k3Float, groupRgb, MFnNumericData::kFloat);
   AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid, gco});
   og->array = true;
   AttrPtr iog = makeCompound("instObjGroups", "iog", {og});
   iog->array = true;
   iog->disconnectBehavior = 0;
+  // What a display layer's "drawInfo" feeds: the layer's settings override
+  // the node's own while "overrideEnabled" is on.
+  AttrPtr drawOverride = makeCompound(
+      "drawOverride", "do",
+      {makeEnum("overrideDisplayType", "ovdt", {{"Normal", 0}, {"Template", 1}, {"Reference", 2}}),
+       makeEnum("overrideLevelOfDetail", "ovlod", {{"Full", 0}, {"Bounding Box", 1}}),
+       boolAttr("overrideShading", "ovs", true), boolAttr("overrideTexturing", "ovt", true),
+       boolAttr("overridePlayback", "ovp", true), boolAttr("overrideEnabled", "ove", false),
+       boolAttr("overrideVisibility", "ovv", true), boolAttr("hideOnPlayback", "hop", false),
+       boolAttr("overrideRGBColors", "ovrgbf", false), num("overrideColor", "ovc", 0, MFnNumericData::kByte),
+       [] {
+         static const char* const rgb[] = {"R", "G", "B"};
+         return makeNumericCompound("overrideColorRGB", "ovrgb", MFnNumericData::k3Float, rgb, MFnNumericData::kFloat);
+       }()});
   TypePtr dag = defineType(h, "dagNode", MFn::kDagNode, "node",
                            {boolAttr("visibility", "v", true), boolAttr("intermediateObject", "io", false),
                             boolAttr("template", "tmp", false), outMatrix("matrix", "m", false),
                             outMatrix("inverseMatrix", "im", false), outMatrix("worldMatrix", "wm", true),
                             outMatrix("worldInverseMatrix", "wim", true), outMatrix("parentMatrix", "pm", true),
-                            outMatrix("parentInverseMatrix", "pim", true), iog},
+                            outMatrix("parentInverseMatrix", "pim", true), iog, drawOverride},
                            true);
   dag->abstractType = true;
   defineType(h, "transform", MFn::kTransform, "dagNode",
@@ -127,7 +142,10 @@ void registerDagTypes(Host& h) {
   AttrPtr face = makeAttribute(AttrKind::Generic, "face", "fc");
   face->array = true;
   defineType(h, "mesh", MFn::kMesh, "shape",
-             {inMesh, outMesh, worldMesh,
+             {inMesh, outMesh, boolAttr("castsShadows", "csh", true), boolAttr("receiveShadows", "rcsh", true),
+              boolAttr("primaryVisibility", "vis", true), boolAttr("motionBlur", "mb", true),
+              boolAttr("visibleInReflections", "vir", true), boolAttr("visibleInRefractions", "vrf", true),
+              boolAttr("doubleSided", "ds", true), worldMesh,
               arrayOf(compound3("vrts", "vt", MFnNumericData::k3Float, {"vrtx", "vrty", "vrtz"})),
               arrayOf(compound3("edge", "ed", MFnNumericData::k3Long, {"edg1", "edg2", "edgh"})), face,
               arrayOf(compound3("pnts", "pt", MFnNumericData::k3Float, {"pntx", "pnty", "pntz"})), uvSet,

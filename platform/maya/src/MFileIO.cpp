@@ -11,6 +11,7 @@
 #include <maya/MTime.h>
 
 #include "internal/Graph.h"
+#include "internal/Notify.h"
 
 using namespace mayahost::detail;
 
@@ -109,7 +110,10 @@ MTime inUiUnit(double filmFrames) {
 MTime MAnimControl::currentTime() { return inUiUnit(host().currentFrame); }
 
 MStatus MAnimControl::setCurrentTime(const MTime& time) {
-  host().currentFrame = time.as(MTime::kFilm);
+  const double frame = time.as(MTime::kFilm);
+  if (frame == host().currentFrame) return MS::kSuccess;
+  host().currentFrame = frame;
+  mayahost::detail::notifyTimeChanged(host());
   return MS::kSuccess;
 }
 

@@ -54,6 +54,7 @@ void registerSetAttr(Host& h);
 void registerFileCommands(Host& h);
 void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
+void registerAttributeCommands(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost

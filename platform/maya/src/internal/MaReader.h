@@ -34,6 +34,7 @@ struct MaReadContext {
   std::set<std::string> deferredReferences;                     // reference nodes named by file -rdi
   std::set<std::string> missingPlugins;
   int referencesRead = 0;
+  std::set<const void*> reusedDefaults;  // default nodes that a createNode of the file stood for
   // What one read may spell out from short text: elements of index ranges
   // that carry no values, and component indices ("f[0:99999]").
   double spelledBudget = 1 << 24;
