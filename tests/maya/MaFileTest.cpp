@@ -134,11 +134,13 @@ TEST_F(MaFileTest, EveryCreateNodeLineHasItsNode) {
   // Types this host does not know are reported once each and keep what the file gives.
   open(kScenes / "cube_history.ma");
   std::string log = session().logText();
-  EXPECT_NE(log.find("Unrecognized node type 'polyCube'"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Unrecognized node type 'polyCube'"), log.rfind("Unrecognized node type 'polyCube'"));
-  EXPECT_EQ(mel("nodeType polyCube1").asString(), "unknown");
+  EXPECT_NE(log.find("Unrecognized node type 'polySmoothFace'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Unrecognized node type 'polySmoothFace'"), log.rfind("Unrecognized node type 'polySmoothFace'"));
+  EXPECT_EQ(mel("nodeType polySmoothFace1").asString(), "unknown");
+  EXPECT_EQ(mel("getAttr polySmoothFace1.sdt").asInt(), 2);
+  EXPECT_EQ(mel("nodeType polyCube1").asString(), "polyCube");
   EXPECT_EQ(mel("getAttr polyCube1.w").asFloat(), 2);
-  EXPECT_EQ(strings("listConnections -p 1 -s 1 -d 0 polySmoothFace1.ip"), std::vector<std::string>{"polyCube1.out"});
+  EXPECT_EQ(strings("listConnections -p 1 -s 1 -d 0 polySmoothFace1.ip"), std::vector<std::string>{"polyCube1.output"});
   EXPECT_EQ(strings("listConnections -p 1 -s 1 -d 0 pCubeShape1.inMesh"),
             std::vector<std::string>{"polySmoothFace1.out"});
   // Shared nodes are the scene's own, not new ones; UUIDs come from the file.

@@ -216,9 +216,6 @@ bool resolveFaces(MeshGeometry& g, std::string* error) {
 MObject meshDataObject(std::shared_ptr<MeshGeometry> g) {
   auto d = std::make_shared<DataObject>();
   d->kind = MFn::kMeshData;
-  d->nums = g->points;
-  d->counts = g->counts;
-  d->connects = g->connects;
   d->payload = std::move(g);
   return MObject(d);
 }
@@ -428,6 +425,11 @@ std::shared_ptr<MeshGeometry> buildFromComponents(Host& h, const NodePtr& n) {
     }
     g->uvSets.push_back(std::move(set));
   }
+  // The current set, when the file names one the mesh has.
+  if (AttrPtr current = n->findAttribute("currentUVSet")) {
+    auto it = n->values.find({current.get(), {}});
+    if (it != n->values.end() && g->uvSet(it->second.str)) g->currentUvSet = it->second.str;
+  }
   // Normals per face-vertex, in face order.
   std::map<int, double> nx = column(*n, child(normals, 0), {}), ny = column(*n, child(normals, 1), {}),
                         nz = column(*n, child(normals, 2), {});
@@ -479,6 +481,44 @@ bool meshCompute(Host& h, const PlugRef& p, Datum& out) {
   }
   out.obj = n.meshCache;
   return true;
+}
+
+// ---- Mesh shapes ------------------------------------------------------------------------
+
+NodePtr createMeshShape(Host& h, std::shared_ptr<MeshGeometry> g, const NodePtr& parent, const std::string& name,
+                        std::string* error, const std::string& transformName) {
+  NodePtr under = parent;
+  if (!under) {
+    under = createNodeOfType(h, findType(h, "transform"), transformName, error);
+    if (!under) return nullptr;
+  }
+  NodePtr shape = createNodeOfType(h, findType(h, "mesh"), name, error, under);
+  if (!shape) return nullptr;
+  PlugRef out;
+  nodePlug(shape, "outMesh", out);
+  Datum d;
+  d.obj = meshDataObject(std::move(g));
+  writeDatum(h, out, d, nullptr);
+  return shape;
+}
+
+bool setShapeGeometry(Host& h, const NodePtr& shape, std::shared_ptr<MeshGeometry> g) {
+  PlugRef in, out;
+  if (!nodePlug(shape, "inMesh", in) || !nodePlug(shape, "outMesh", out)) return false;
+  if (incoming(h, in)) return false;
+  // The components read from a file give way to the mesh itself.
+  static const char* const components[] = {"vrts", "pnts", "edge", "face", "uvSet", "normals"};
+  std::vector<const AttributeData*> roots;
+  for (const char* c : components)
+    if (AttrPtr a = shape->findAttribute(c)) roots.push_back(a.get());
+  for (auto v = shape->values.begin(); v != shape->values.end();) {
+    const AttributeData* a = v->first.first;
+    if (a && std::find(roots.begin(), roots.end(), a->root()) != roots.end()) v = shape->values.erase(v);
+    else ++v;
+  }
+  Datum d;
+  d.obj = meshDataObject(std::move(g));
+  return writeDatum(h, out, d, nullptr);
 }
 
 }  // namespace detail

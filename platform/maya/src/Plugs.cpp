@@ -356,12 +356,13 @@ Datum defaultDatum(const AttributeData* a) {
 bool dagCompute(Host& h, const PlugRef& p, Datum& out);
 bool renderingCompute(Host& h, const PlugRef& p, Datum& out);
 bool animCurveCompute(Host& h, const PlugRef& p, Datum& out);
+bool polyCompute(Host& h, const PlugRef& p, Datum& out);
 
 Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
   Datum computed;
   if (dagCompute(h, s, computed) || meshCompute(h, s, computed) || renderingCompute(h, s, computed) ||
-      animCurveCompute(h, s, computed))
+      animCurveCompute(h, s, computed) || polyCompute(h, s, computed))
     return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
@@ -450,6 +451,7 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
   }
   p.node->values[{p.attr, p.indices}] = v;
   ++p.node->edits;
+  ++h.graphEdits;
   notifyAttributeSet(h, p);
   return true;
 }

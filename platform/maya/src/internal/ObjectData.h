@@ -169,6 +169,7 @@ struct NodeData : ObjectData {
   unsigned long long edits = 0;  // values written, for caches of what is built from them
   MObject meshCache;             // a mesh shape's output built from its components
   unsigned long long meshCacheEdits = 0;
+  std::vector<double> meshCacheKey;  // a creation node's: the values its mesh was built from
   MPxNode* user = nullptr;  // the plug-in's own object
   std::string formerType;   // what an unknown node was
   int creationIndex = 0;
