@@ -104,7 +104,10 @@ const MeshGeometry* asGeometry(const void* g) { return static_cast<const MeshGeo
 
 MStatus fail(MS::MStatusCode code = MS::kInvalidParameter) { return MStatus(code); }
 
-std::string uvSetNameOf(const MString* uvSet) { return uvSet ? uvSet->str() : std::string(); }
+const std::string& uvSetNameOf(const MString* uvSet) {
+  static const std::string current;
+  return uvSet ? uvSet->str() : current;
+}
 
 MMatrix worldOf(const MFnMesh& fn, MSpace::Space space) {
   return space == MSpace::kWorld ? fn.dagPath().inclusiveMatrix() : MMatrix();
@@ -590,7 +593,8 @@ MStatus MFnMesh::getUVs(MFloatArray& uArray, MFloatArray& vArray, const MString*
 MStatus MFnMesh::setUVs(const MFloatArray& uArray, const MFloatArray& vArray, const MString* uvSet) {
   MStatus s = editMesh(obj_, geometry(), [&](MeshGeometry& g) -> MStatus {
     if (uArray.length() != vArray.length()) return MS::kInvalidParameter;
-    if (g.uvSets.empty() && uvSetNameOf(uvSet).empty()) {
+    // Every mesh has its first set, "map1", once it has UVs.
+    if (g.uvSets.empty() && (uvSetNameOf(uvSet).empty() || uvSetNameOf(uvSet) == "map1")) {
       MeshUvSet first;
       first.name = "map1";
       first.faceVertexUvs.assign(g.connects.size(), -1);
@@ -680,11 +684,14 @@ MStatus MFnMesh::clearUVs(const MString* uvSet) {
 }
 
 MStatus MFnMesh::getPolygonUV(int polygonId, int vertexIndex, float& u, float& v, const MString* uvSet) const {
-  int id = -1;
-  MStatus s = getPolygonUVid(polygonId, vertexIndex, id, uvSet);
-  if (!s) return s;
-  if (faultOf("getPolygonUV") != Fault::None) return fail(MS::kFailure);
-  const MeshUvSet* set = asGeometry(geometry())->uvSet(uvSetNameOf(uvSet));
+  const MeshGeometry* g = asGeometry(geometry());
+  if (!g || polygonId < 0 || static_cast<size_t>(polygonId) >= g->counts.size() || vertexIndex < 0 ||
+      vertexIndex >= g->counts[static_cast<size_t>(polygonId)])
+    return fail();
+  const MeshUvSet* set = g->uvSet(uvSetNameOf(uvSet));
+  if (!set) return fail();
+  const int id = set->faceVertexUvs[static_cast<size_t>(g->faceStarts()[static_cast<size_t>(polygonId)] + vertexIndex)];
+  if (id < 0 || faultOf("getPolygonUV") != Fault::None) return fail(MS::kFailure);  // no UV here in this set
   u = set->u[static_cast<size_t>(id)];
   v = set->v[static_cast<size_t>(id)];
   return MS::kSuccess;
