@@ -16,6 +16,8 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kHalfPi = 1.5707964f;
+// The lowest altitude the sun is given, degrees.
+constexpr float kLowestAltitude = -88.0f;
 
 // The model's radiance is taken at these wavelengths for the nine bands.
 constexpr double kBandWavelengths[kSkyBands] = {630.0, 680.0, 710.0, 500.0, 530.0, 560.0, 460.0, 480.0, 490.0};
@@ -89,10 +91,22 @@ void SkyBuilder::computeSunDirection() {
     azimuthDeg = angles.azimuth;
     altitudeDeg = angles.altitude;
   }
+  // Angles the node cannot hold are made defined before anything uses them:
+  // a value that is not finite keeps the last finite one (at first the
+  // node's defaults), an azimuth beyond a full turn either way keeps its
+  // remainder of a turn, and the altitude stays within -88 to 90 degrees.
+  if (std::isfinite(azimuthDeg)) {
+    if (std::fabs(azimuthDeg) > 360.0f) azimuthDeg = std::fmod(azimuthDeg, 360.0f);
+    lastAzimuthDeg_ = azimuthDeg;
+  }
+  if (std::isfinite(altitudeDeg)) lastAltitudeDeg_ = std::clamp(altitudeDeg, kLowestAltitude, 90.0f);
+  azimuthDeg = lastAzimuthDeg_;
+  altitudeDeg = lastAltitudeDeg_;
+
   float a = azimuthDeg - 180.0f;
   if (a < 0.0f) a += 360.0f;
   sunAzimuth_ = a * kDegreesToRadians;
-  sunAltitude_ = std::max(altitudeDeg, -88.0f) * kDegreesToRadians;
+  sunAltitude_ = altitudeDeg * kDegreesToRadians;
   sunDirection_ = MFloatVector(0.0f, std::sin(sunAltitude_), std::cos(sunAltitude_));
 }
 
@@ -148,7 +162,7 @@ SkyBuilder::SunAngles SkyBuilder::computeSunPosition() const {
   spa.atmosphericRefraction = 0.5667;
   spa.output = SolarPositionData::kAll;
   if (calculateSolarPosition(spa) != 0) return SunAngles{180.0f, 0.0f};
-  return SunAngles{static_cast<float>(spa.azimuth), static_cast<float>(spa.e)};
+  return SunAngles{static_cast<float>(spa.azimuth), static_cast<float>(spa.topocentric.elevation)};
 }
 
 float SkyBuilder::getSkyRotation() const { return kHalfPi - sunAzimuth_; }
