@@ -5,10 +5,11 @@
 //
 // Numerical note: the sidereal time at Greenwich grows by 361 degrees a day,
 // so far from the year 2000 it is a number of about 5e8 degrees before it is
-// brought back into one turn. Its terms are summed in the order the equation
-// gives them, and every angle is brought into its range by the report's own
-// rule (the fraction of the number of turns), so that results do not move by
-// the rounding of a different order.
+// brought back into one turn, and the Julian day carries the time of day in
+// its last bits. Both are summed from their large terms on, and every angle
+// is brought into its range by the report's own rule (the fraction of the
+// number of turns): a different order of rounding there moves the results
+// by up to 1e-7 degrees, far more than anywhere else.
 
 #include "lights/SolarPosition.h"
 
@@ -25,7 +26,7 @@ constexpr double kDaysPerCentury = 36525.0;  // Julian century
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kSunRadius = 0.26667;       // apparent radius of the sun's disk, degrees
 constexpr double kEarthRadius = 6378140.0;   // equatorial radius, metres
-constexpr double kFlattening = 0.99664719;   // polar over equatorial radius
+constexpr double kAxisRatio = 0.99664719;    // the Earth's polar over its equatorial radius
 
 // ---- Angles
 
@@ -93,7 +94,8 @@ int validate(const SolarPositionData& in) {
 
 // (4) The Julian day of a calendar date whose day carries the time of day
 // as its fraction. January and February count as months 13 and 14 of the
-// year before; dates after 1582 October 4 are Gregorian.
+// year before; a date past Julian day 2299160, the calendar reform of 1582,
+// is Gregorian.
 double julianDay(int year, int month, double day) {
   if (month < 3) {
     year -= 1;
@@ -246,9 +248,9 @@ void topocentricSun(SolarPositionData& s) {
   const double xi = radians(p.parallax);
   const double hourAngle = radians(p.hourAngle);
   const double delta = radians(g.declination);
-  const double u = std::atan(kFlattening * std::tan(phi));                            // (34)
+  const double u = std::atan(kAxisRatio * std::tan(phi));                            // (34)
   const double x = std::cos(u) + s.elevation / kEarthRadius * std::cos(phi);           // (35)
-  const double y = kFlattening * std::sin(u) + s.elevation / kEarthRadius * std::sin(phi);  // (36)
+  const double y = kAxisRatio * std::sin(u) + s.elevation / kEarthRadius * std::sin(phi);  // (36)
   const double denominator = std::cos(delta) - x * std::sin(xi) * std::cos(hourAngle);
   const double deltaAlpha = std::atan2(-x * std::sin(xi) * std::sin(hourAngle), denominator);  // (37)
   p.rightAscensionParallax = degrees(deltaAlpha);
