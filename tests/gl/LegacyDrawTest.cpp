@@ -218,6 +218,7 @@ TEST_F(LegacyDisplayTest, IBLWithAnImageBuildsItsProgramAndKeepsWiresInWireframe
   // compile and link; the wireframe style keeps the wire sphere.
   EXPECT_TRUE(mayahost::drawLegacyLocator(shape, M3dView::kGouraudShaded).drawn);
   EXPECT_TRUE(errors().empty()) << errors().front();
-  EXPECT_GT(mayahost::drawLegacyLocator(shape, M3dView::kWireFrame).litPixels(), 20);
+  expectDrawnOn(mayahost::drawLegacyLocator(shape, M3dView::kWireFrame), sphereSegments(1.0, 1.0),
+                "wireframe with an image");
   std::remove(image.c_str());
 }
