@@ -112,9 +112,12 @@ void addBuiltin(Host& h, const std::string& name, std::vector<FlagSpec> specs, B
 
 void registerBuiltinCommands(Host& h) {
   registerSceneCommands(h);
+  registerSetAttr(h);
+  registerFileCommands(h);
   registerDagCommands(h);
   registerSessionCommands(h);
   registerUiCommands(h);
+  registerAttributeCommands(h);
   // The host's python command is there from the start, as in the host; the
   // interpreter itself starts on the first run.
   python::registerMelCommand(*h.interp);

@@ -20,6 +20,18 @@ bool ok(const std::vector<MObject>& nodes, MStatus* status) {
 
 std::vector<NodePtr> childrenOf(const NodePtr& n) { return n ? n->children : std::vector<NodePtr>(); }
 
+// A boolean attribute (or attribute child) of the node; the default when the
+// node has no such attribute.
+bool flagOf(const NodePtr& n, const char* name, bool absent) {
+  AttrPtr a = n->findAttribute(name);
+  if (!a) return absent;
+  PlugRef r;
+  r.node = n;
+  r.attr = a.get();
+  r.indices.assign(static_cast<size_t>(a->arrayDepth()), 0);
+  return readDatum(host(), r).num != 0;
+}
+
 }  // namespace
 
 MStatus MDagPath::getAPathTo(const MObject& node, MDagPath& path) {
@@ -76,25 +88,7 @@ MString MDagPath::fullPathName(MStatus* status) const {
 
 MString MDagPath::partialPathName(MStatus* status) const {
   if (!ok(nodes_, status)) return MString();
-  // The shortest trailing part that names this path alone.
-  for (size_t k = 1; k <= nodes_.size(); ++k) {
-    std::string s;
-    for (size_t i = nodes_.size() - k; i < nodes_.size(); ++i) s += (s.empty() ? "" : "|") + nodeOf(nodes_[i])->name;
-    std::vector<MObject> found;
-    if (findDagPath(host(), s, found) && found == nodes_) {
-      // Unique when no other path of the leaf matches the same names.
-      size_t matches = 0;
-      for (const auto& p : allDagPaths(nodeOf(nodes_.back()))) {
-        if (p.size() < k) continue;
-        bool same = true;
-        for (size_t i = 0; i < k && same; ++i)
-          same = nodeOf(p[p.size() - k + i])->name == nodeOf(nodes_[nodes_.size() - k + i])->name;
-        if (same) ++matches;
-      }
-      if (matches == 1) return MString(s);
-    }
-  }
-  return fullPathName();
+  return MString(mayahost::detail::partialPathName(host(), nodes_));
 }
 
 unsigned int MDagPath::childCount(MStatus* status) const {
@@ -164,7 +158,7 @@ MStatus MDagPath::extendToShape() {
     if (!k->type->isShape) continue;
     PlugRef r;
     bool intermediate = false;
-    if (parsePlug(host(), k->name + ".intermediateObject", r, nullptr)) intermediate = readDatum(host(), r).num != 0;
+    if (nodePlug(k, "intermediateObject", r)) intermediate = readDatum(host(), r).num != 0;
     if (!intermediate) shapes.push_back(k);
   }
   if (shapes.size() != 1) return MS::kFailure;
@@ -207,9 +201,9 @@ bool MDagPath::isVisible(MStatus* status) const {
   if (!ok(nodes_, status)) return false;
   for (const auto& o : nodes_) {
     auto n = nodeOf(o);
-    PlugRef r;
-    if (parsePlug(host(), n->name + ".visibility", r, nullptr) && readDatum(host(), r).num == 0) return false;
-    if (parsePlug(host(), n->name + ".intermediateObject", r, nullptr) && readDatum(host(), r).num != 0) return false;
+    if (flagOf(n, "visibility", true) == false || flagOf(n, "intermediateObject", false)) return false;
+    // A display layer (or the node's own override) that hides it.
+    if (flagOf(n, "overrideEnabled", false) && !flagOf(n, "overrideVisibility", true)) return false;
   }
   return true;
 }

@@ -55,6 +55,8 @@ bool Session::openScene(const std::string& path, std::string* error) {
 std::string Session::sceneName() const { return host().sceneName; }
 bool Session::isReadingFile() const { return host().readingFile; }
 
+void Session::setFileWritesAllowed(bool allowed) { host().fileWritesAllowed = allowed; }
+
 MelResult Session::runMel(const std::string& source, const std::string& sourceName) {
   return host().runMel(source, sourceName);
 }
@@ -115,6 +117,7 @@ void Session::addScriptFolder(const std::string& folder) { detail::addScriptFold
 int Session::pumpTimers() { return host().pumpTimersOnce(); }
 int Session::pumpTimersFor(double seconds) { return host().pumpTimersFor(seconds); }
 int Session::drainIdle() { return host().drainIdle(); }
+int Session::runEventLoop(const std::function<bool()>& done) { return host().runEventLoop(done); }
 
 std::size_t Session::idleQueueSize() const {
   std::lock_guard<std::mutex> lock(host().idleMutex);

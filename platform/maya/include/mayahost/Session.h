@@ -88,6 +88,10 @@ class OPENMAYA_EXPORT Session {
   bool openScene(const std::string& path, std::string* error = nullptr);
   std::string sceneName() const;
   bool isReadingFile() const;
+  // Whether commands may write files (file -save, -exportAll ...): off for
+  // sessions that read untrusted scenes, such as the .ma fuzzer. Reset turns
+  // it back on.
+  void setFileWritesAllowed(bool allowed);
 
   // MEL. Errors are also written to the log as the host does.
   MelResult runMel(const std::string& source, const std::string& sourceName = std::string());
@@ -124,6 +128,10 @@ class OPENMAYA_EXPORT Session {
   // in the next drain). processEvents does both. Each returns the calls made.
   int pumpTimers();
   int pumpTimersFor(double seconds);
+  // The host waiting for the user: runs the timers at their periods by the
+  // wall clock, sleeping in between, until done() is true (checked at least
+  // every 10 ms). The simulated time advances by each period run.
+  int runEventLoop(const std::function<bool()>& done);
   int drainIdle();
   std::size_t idleQueueSize() const;  // thread-safe
   int idleFailures() const;           // idle commands that failed since the reset

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,7 @@ struct PlugRef {
 struct Connection {
   PlugRef src;
   PlugRef dst;
+  std::string reference;  // the reference node whose file made it ("" for the scene's own)
 };
 
 enum class CallbackKind { Scene, Timer, Node };
@@ -115,6 +117,17 @@ struct PluginRec {
   PluginData* data() const { return static_cast<PluginData*>(object.data().get()); }
 };
 
+// A reference that the scene holds (file -r).
+struct ReferenceRec {
+  std::string node;      // the reference node ("cubeRN")
+  std::string ns;        // its namespace
+  std::string path;      // as written in the file
+  std::string resolved;  // the file that was read ("" when none was found)
+  bool loaded = false;
+};
+
+struct MaReadContext;
+
 struct IdleItem {
   std::string command;
   bool display = false;
@@ -141,7 +154,15 @@ struct Host {
   MCallbackId currentCallback = 0;
   double simTime = 0;
   MCallbackId addCallback(CallbackRec rec);
+  // False when no callback has that id.
+  bool removeCallback(MCallbackId id);
   void fireScene(int message);
+  // Node messages by the node they listen to (a world-matrix callback under
+  // every node of its instance's path) and the graph-wide ones, in id
+  // order, so that an edit looks only at the callbacks of what it touches.
+  std::unordered_map<const NodeData*, std::set<MCallbackId>> callbacksByNode;
+  std::set<MCallbackId> graphCallbacks;
+  const std::set<MCallbackId>& callbacksOn(const NodeData* node) const;
 
   std::atomic<int> mode{MGlobal::kBatch};
   std::atomic<bool> exited{false};
@@ -149,9 +170,27 @@ struct Host {
   bool openingFile = false;
   // Scene time, in frames of 24 a second.
   double currentFrame = 1;
+  // The time reads evaluate at: a read in a timed MDGContext sets it for its
+  // duration (EvaluationTime), otherwise it is the current frame.
+  bool contextTimed = false;
+  double contextFrame = 1;
+  double evaluationFrame() const { return contextTimed ? contextFrame : currentFrame; }
   double minFrame = 1;
   double maxFrame = 120;
+  // The scene's units (currentUnit): linear and angle by their long names,
+  // time as an MTime::Unit.
+  std::string linearUnit = "centimeter";
+  std::string angleUnit = "degree";
+  int timeUnit = 6;  // MTime::kFilm
+  void resetUnits();
   std::string sceneName;
+  // The namespace of the referenced file being read: its names resolve there first.
+  std::string readNamespace;
+  std::string readReference;           // its reference node
+  MaReadContext* fileReader = nullptr;  // the .ma read in progress
+  std::vector<std::pair<std::string, std::string>> fileInfo;  // fileInfo keys and values, in order
+  std::vector<ReferenceRec> references;
+  bool fileWritesAllowed = true;  // Session::setFileWritesAllowed
 
   std::unique_ptr<mel::Interpreter> interp;
   // Runs MEL on the main thread; errors go to the log. display echoes the
@@ -162,8 +201,20 @@ struct Host {
 
   // The dependency graph.
   std::vector<NodePtr> nodes;  // creation order
-  std::unordered_map<std::string, NodePtr> byName;
+  // Short names: unique across dependency nodes; DAG nodes only among siblings.
+  std::unordered_multimap<std::string, NodePtr> byName;
+  // Per numbered base ("transform" of "transform12"): where the search for a
+  // free number starts.
+  mutable std::unordered_map<std::string, long> nameHints;
+  std::unordered_map<std::string, int> dgNames;  // dependency (non-DAG) nodes per name
   std::vector<Connection> connections;
+  // Code that edits `connections` calls connectionsChanged (an append may
+  // call connectionAdded instead); the indexes of connections by the node at
+  // their source and at their destination are rebuilt on the next lookup.
+  void connectionsChanged() { connectionIndexStale = true; }
+  void connectionAdded();
+  const std::vector<size_t>& connectionsFrom(const NodeData* node) const;
+  const std::vector<size_t>& connectionsInto(const NodeData* node) const;
   std::map<std::string, TypePtr> types;
   MSelectionList selection;
   int creationCounter = 0;
@@ -203,12 +254,43 @@ struct Host {
 
   // Timers and the idle queue.
   int pumpTimersOnce();
+  // Runs the timers at their periods by the wall clock, sleeping until the
+  // next one is due, until done() is true (checked at least every period).
+  int runEventLoop(const std::function<bool()>& done);
   int pumpTimersFor(double seconds);
   int drainIdle();
   void callTimer(MCallbackId id, float elapsed);
+
+ private:
+  void rebuildConnectionIndex() const;
+  mutable bool connectionIndexStale = true;
+  mutable std::unordered_map<const NodeData*, std::vector<size_t>> connectionsBySource;
+  mutable std::unordered_map<const NodeData*, std::vector<size_t>> connectionsByDestination;
 };
 
 Host& host();
+
+// Reads evaluate at the given frame while this lives (nested times stack).
+class EvaluationTime {
+ public:
+  EvaluationTime(Host& h, bool timed, double frame)
+      : h_(h), savedTimed_(h.contextTimed), savedFrame_(h.contextFrame) {
+    if (!timed) return;
+    h.contextTimed = true;
+    h.contextFrame = frame;
+  }
+  ~EvaluationTime() {
+    h_.contextTimed = savedTimed_;
+    h_.contextFrame = savedFrame_;
+  }
+  EvaluationTime(const EvaluationTime&) = delete;
+  EvaluationTime& operator=(const EvaluationTime&) = delete;
+
+ private:
+  Host& h_;
+  bool savedTimed_;
+  double savedFrame_;
+};
 
 // The file of the loaded module that holds this function ("" when none).
 std::string moduleOf(void* function);
