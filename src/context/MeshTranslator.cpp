@@ -11,7 +11,7 @@
 #include <maya/MFnSubd.h>
 #include <maya/MGlobal.h>
 #include <maya/MIntArray.h>
-#include <maya/MPointArray.h>
+#include <maya/MFloatPointArray.h>
 #include <maya/MSpace.h>
 #include <maya/MString.h>
 #include <maya/MStringArray.h>
@@ -158,7 +158,9 @@ int cornerOf(const MIntArray& vertices, int vertex) {
   return -1;
 }
 
-bool samePoint(const MPoint& a, const MPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool samePoint(const MFloatPoint& a, const MFloatPoint& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 void reportNoMemory(const MFnDagNode& shape, std::size_t triangles) {
   MarloxError("Mesh error",
@@ -220,7 +222,7 @@ std::vector<mxo::Shape> translateMeshShapes(mxo::Context context, const MObject&
                 true, false);
   const unsigned int sets = setNames.length() < 2 ? setNames.length() : 2;
 
-  MPointArray points;
+  MFloatPointArray points;
   MFloatVectorArray normals;
   if (!MARLOX_CHECK_MSTATUS(mesh.getPoints(points, MSpace::kObject), "MeshTranslator.cpp") ||
       !MARLOX_CHECK_MSTATUS(mesh.getNormals(normals, MSpace::kObject), "MeshTranslator.cpp"))
@@ -288,16 +290,16 @@ std::vector<mxo::Shape> translateMeshShapes(mxo::Context context, const MObject&
                    static_cast<unsigned int>(normal) < normals.length();
         }
         if (!usable) continue;
-        const MPoint& a = points[static_cast<unsigned int>(vertices[static_cast<unsigned int>(corner[0])])];
-        const MPoint& b = points[static_cast<unsigned int>(vertices[static_cast<unsigned int>(corner[1])])];
-        const MPoint& c = points[static_cast<unsigned int>(vertices[static_cast<unsigned int>(corner[2])])];
+        const MFloatPoint& a = points[static_cast<unsigned int>(vertices[static_cast<unsigned int>(corner[0])])];
+        const MFloatPoint& b = points[static_cast<unsigned int>(vertices[static_cast<unsigned int>(corner[1])])];
+        const MFloatPoint& c = points[static_cast<unsigned int>(vertices[static_cast<unsigned int>(corner[2])])];
         if (samePoint(a, b) || samePoint(b, c) || samePoint(c, a)) continue;  // degenerate
         if (!positions.hasRoomFor(3)) break;
         for (int k = 0; k < 3; ++k) {
           const unsigned int local = static_cast<unsigned int>(corner[k]);
-          const MPoint& point = points[static_cast<unsigned int>(vertices[local])];
+          const MFloatPoint& point = points[static_cast<unsigned int>(vertices[local])];
           positionIndices.append(static_cast<int>(positions.count()));
-          positions.append({static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)});
+          positions.append({point.x, point.y, point.z});
           const MFloatVector& normal = normals[static_cast<unsigned int>(normalIds[local])];
           normalIndices.append(static_cast<int>(normalBuffer.count()));
           normalBuffer.append({normal.x, normal.y, normal.z});

@@ -404,3 +404,108 @@ TEST_F(MeshTest, MeshesMadeThroughTheApiSurviveASceneFile) {
   read.getFaceVertexNormal(1, 4, n);
   EXPECT_EQ(n, MVector(0, 0, 1));
 }
+
+TEST_F(MeshTest, ComponentsReadInBulkAreTheValuesSetAttrWouldSet) {
+  // Two meshes with the same components: the first as files write them
+  // (read in bulk), the second with a flag the bulk reader leaves to
+  // setAttr. The numbers include ones that round in the last place.
+  const std::string numbers =
+      "0.1 -0.30000000000000004 1e-07 123456789012345678 3.4028234e38 -5e-324 0.5 1e23 9007199254740993 "
+      "2.7182818284590452353 -0 1E5";
+  std::string file;
+  for (const char* name : {"bulk", "each"}) {
+    const std::string flag = std::string(name) == "each" ? " -av" : "";
+    file += std::string("createNode transform -n \"") + name + "\";\ncreateNode mesh -n \"" + name + "Shape\" -p \"" +
+            name + "\";\n\tsetAttr \".uvst[0].uvsn\" -type \"string\" \"map1\";\n\tsetAttr" + flag +
+            " -s 4 \".uvst[0].uvsp[0:3]\" -type \"float2\" 0 0 1 0 1 1 0.25 0.75;\n\tsetAttr" + flag +
+            " -s 4 \".vt[0:3]\" " + numbers + ";\n\tsetAttr" + flag + " -s 5 \".ed[0:4]\" 0 1 0 1 2 1 2 0 0 2 3 0 3 0 1;\n" +
+            "\tsetAttr" + flag + " -s 2 -ch 6 \".fc[0:1]\" -type \"polyFaces\"\n\t\tf 3 0 1 2\n\t\tmu 0 3 0 1 2\n" +
+            "\t\tf 3 -3 3 4\n\t\tfc 3 0 0 0;\n\tsetAttr" + flag + " \".n[0:1]\" -type \"float3\" 0 0 1 0 1e-3 1;\n";
+  }
+  std::string pattern = (fs::temp_directory_path() / "bulk_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "bulk.ma") << file;
+  ASSERT_TRUE(session().openScene((dir / "bulk.ma").string()));
+  EXPECT_FALSE(session().logContains("Error")) << session().logText();
+  MFnMesh bulk(nodeNamed("bulkShape")), each(nodeNamed("eachShape"));
+  MPointArray a, b;
+  bulk.getPoints(a);
+  each.getPoints(b);
+  ASSERT_EQ(a.length(), 4u);
+  for (unsigned int i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]) << i;
+  for (int f = 0; f < 2; ++f) {
+    EXPECT_EQ(faceVertices(bulk, f), faceVertices(each, f));
+    EXPECT_EQ(faceUvs(bulk, f), faceUvs(each, f));
+  }
+  EXPECT_EQ(faceUvs(bulk, 1), (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(bulk.isEdgeSmooth(1), each.isEdgeSmooth(1));
+  MVector na, nb;
+  bulk.getFaceVertexNormal(0, 1, na);
+  each.getFaceVertexNormal(0, 1, nb);
+  EXPECT_EQ(na, nb);
+  // Element values read and written as always; the mesh follows.
+  EXPECT_EQ(mel("getAttr bulkShape.vt[1]").asFloatArray(), mel("getAttr eachShape.vt[1]").asFloatArray());
+  mel("setAttr bulkShape.vt[2] -type \"float3\" 7 8 9");
+  MPoint moved;
+  bulk.getPoint(2, moved);
+  EXPECT_EQ(moved, MPoint(7, 8, 9));
+  // And written back as they are.
+  mel("file -rename \"" + (dir / "again.ma").string() + "\"; file -f -s -type \"mayaAscii\"");
+  session().newScene();
+  ASSERT_TRUE(session().openScene((dir / "again.ma").string()));
+  fs::remove_all(dir);
+  MFnMesh again(nodeNamed("bulkShape"));
+  MPoint p;
+  again.getPoint(2, p);
+  EXPECT_EQ(p, MPoint(7, 8, 9));
+  again.getPoint(0, p);
+  EXPECT_EQ(p, b[0]);
+  EXPECT_EQ(faceUvs(again, 0), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(MeshTest, HostileComponentStatementsAreRefusedOrReadTheUsualWay) {
+  struct Case {
+    const char* what;
+    const char* statements;
+    int vertices, faces;  // what the mesh then has
+  };
+  const Case cases[] = {
+      {"too few values", "setAttr \".vt[0:2]\" 0 0 0 1 0 0;", 0, 0},
+      // The host leaves a mesh whose vertex indices run far past its vertices empty.
+      {"an index far past the others", "setAttr \".vt[0]\" 1 2 3; setAttr \".vt[90000000]\" 1 2 3;", 0, 0},
+      {"a face short of its edges",
+       "setAttr \".vt[0:2]\" 0 0 0 1 0 0 0 1 0; setAttr \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;"
+       "setAttr \".fc[0:1]\" -type \"polyFaces\" f 3 0 1 2 f 3 0 1;",
+       3, 0},
+      {"faces out of order",
+       "setAttr \".vt[0:2]\" 0 0 0 1 0 0 0 1 0; setAttr \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;"
+       "setAttr \".fc[1]\" -type \"polyFaces\" f 3 0 1 2; setAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;",
+       3, 2},
+      {"a count beyond the values", "setAttr \".fc[0]\" -type \"polyFaces\" f 99999999999 0 1 2;", 0, 0},
+      {"more UVs than corners",
+       "setAttr \".vt[0:2]\" 0 0 0 1 0 0 0 1 0; setAttr \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;"
+       "setAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2 mu 0 5 0 1 2 3 4;",
+       3, 1},
+      {"a set index past any file's", "setAttr \".uvst[5000].uvsp[0]\" -type \"float2\" 0 0;", 0, 0},
+      {"edges that are not integers", "setAttr \".ed[0:1]\" 0 1.5 0 1 2 0;", 0, 0},
+      {"an edge naming no vertex",
+       "setAttr \".vt[0:2]\" 0 0 0 1 0 0 0 1 0; setAttr \".ed[0:2]\" 0 1 0 9 2 0 2 0 0;"
+       "setAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;",
+       3, 0},
+      {"values past the float range", "setAttr \".vt[0]\" 1e39 0 0; setAttr \".vt[1]\" nan inf -inf;", 2, 0},
+      {"a statement cut short", "setAttr -s 3 \".vt[0:2]\" 0 0 0 1 0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    session().newScene();
+    std::string pattern = (fs::temp_directory_path() / "hostile_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path file = fs::path(pattern) / "m.ma";
+    std::ofstream(file) << "createNode transform -n \"t\";\ncreateNode mesh -n \"m\" -p \"t\";\n" << c.statements << "\n";
+    session().openScene(file.string());
+    fs::remove_all(pattern);
+    MFnMesh mesh(nodeNamed("m"));
+    EXPECT_EQ(mesh.numVertices(), c.vertices) << c.what;
+    EXPECT_EQ(mesh.numPolygons(), c.faces) << c.what;
+  }
+}

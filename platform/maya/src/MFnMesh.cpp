@@ -37,9 +37,7 @@ std::atomic<bool> anyFault{false};
 
 enum class Fault { None, Fail, Foreign };
 
-// Whether this call of the method is one a test asked to go wrong.
-Fault faultOf(const char* method) {
-  if (!anyFault.load(std::memory_order_relaxed)) return Fault::None;
+Fault faultSlow(const char* method) {
   std::lock_guard<std::mutex> lock(faultLock);
   for (QueryFault& f : faults) {
     if (f.method != method) continue;
@@ -53,6 +51,11 @@ Fault faultOf(const char* method) {
     return f.foreignVertex ? Fault::Foreign : Fault::Fail;
   }
   return Fault::None;
+}
+
+// Whether this call of the method is one a test asked to go wrong.
+inline Fault faultOf(const char* method) {
+  return anyFault.load(std::memory_order_relaxed) ? faultSlow(method) : Fault::None;
 }
 
 }  // namespace
@@ -152,16 +155,18 @@ const void* MFnMesh::geometry(MStatus* status) const {
   Host& h = host();
   const double frame = h.evaluationFrame();
   const void* node = obj_.data().get();
-  if (cachedStamp_ != h.graphEdits.load() || cachedFrame_ != frame || cachedNode_ != node) {
+  if (__builtin_expect(cachedStamp_ != h.graphEdits.load(std::memory_order_relaxed) || cachedFrame_ != frame ||
+                           cachedNode_ != node,
+                       0)) {
     cachedData_ = readMeshData(obj_);
+    cachedGeometry_ = meshGeometryOf(cachedData_);
     // Taken after the read: what the read computes does not make it stale.
     cachedStamp_ = h.graphEdits.load();
     cachedFrame_ = frame;
     cachedNode_ = node;
   }
-  const MeshGeometry* g = meshGeometryOf(cachedData_);
-  if (status) *status = g ? MS::kSuccess : MS::kFailure;
-  return g;
+  if (status) *status = cachedGeometry_ ? MS::kSuccess : MS::kFailure;
+  return cachedGeometry_;
 }
 
 // ---- Creation ------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <maya/MTime.h>
 
 #include "internal/Graph.h"
+#include "internal/MeshComponents.h"
 #include "internal/MeshData.h"
 #include "internal/NurbsGeometry.h"
 #include "internal/Plugins.h"
@@ -210,6 +211,8 @@ class Writer {
   static std::string rel(const PlugRef& p) { return "\"." + plugName(p, false, false) + "\""; }
 
   void values(const NodePtr& n, std::ostringstream& out) {
+    // Components read in bulk are written as the element values they are.
+    spillMeshComponents(*n, nullptr);
     // In the node's attribute order.
     std::map<const AttributeData*, size_t> order;
     size_t k = 0;
@@ -439,12 +442,12 @@ class Writer {
             << num(with->normals[3 * fv + 1], true) << " " << num(with->normals[3 * fv + 2], true) << ";\n";
       }
     }
-    if (!with->faceEdges.empty()) {
-      out << "\tsetAttr -s " << with->faceEdges.size() << " \".fc[0:" << with->faceEdges.size() - 1
+    if (!with->faceEdges.empty() && !with->counts.empty()) {
+      out << "\tsetAttr -s " << with->counts.size() << " \".fc[0:" << with->counts.size() - 1
           << "]\" -type \"polyFaces\"";
-      for (size_t f = 0; f < with->faceEdges.size(); ++f) {
-        out << " f " << with->faceEdges[f].size();
-        for (int e : with->faceEdges[f]) out << " " << e;
+      for (size_t f = 0; f < with->counts.size(); ++f) {
+        out << " f " << with->counts[f];
+        for (int k = 0; k < with->counts[f]; ++k) out << " " << with->faceEdges[static_cast<size_t>(starts[f] + k)];
         for (size_t s = 0; s < with->uvSets.size(); ++s) {
           const MeshUvSet& set = with->uvSets[s];
           const int count = with->counts[f];
@@ -465,9 +468,10 @@ class Writer {
     out << " \"vn\" 0 \"vt\" 0 \"e\" " << g.edges.size();
     for (const auto& e : g.edges) out << " " << e[0] << " " << e[1] << (e[2] ? " \"smooth\"" : " \"hard\"");
     out << " \"face\"";
-    for (const auto& f : g.faceEdges) {
-      out << " \"l\" " << f.size();
-      for (int e : f) out << " " << e;
+    size_t at = 0;
+    for (int count : g.counts) {
+      out << " \"l\" " << count;
+      for (int k = 0; k < count && at < g.faceEdges.size(); ++k) out << " " << g.faceEdges[at++];
     }
     out << " \"end\"";
   }

@@ -13,27 +13,33 @@ namespace detail {
 
 // ---- Derived parts ---------------------------------------------------------------------
 
-const std::vector<int>& MeshDerived::faceStarts(const MeshGeometry& g) const {
-  std::call_once(startsOnce_, [&] {
-    starts_.resize(g.counts.size() + 1);
-    int at = 0;
-    for (size_t f = 0; f < g.counts.size(); ++f) {
-      starts_[f] = at;
-      at += g.counts[f];
-    }
-    starts_.back() = at;
-  });
-  return starts_;
+void MeshDerived::makeStarts(const MeshGeometry& g) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (startsReady_.load(std::memory_order_relaxed)) return;
+  starts_.resize(g.counts.size() + 1);
+  int at = 0;
+  for (size_t f = 0; f < g.counts.size(); ++f) {
+    starts_[f] = at;
+    at += g.counts[f];
+  }
+  starts_.back() = at;
+  startsReady_.store(true, std::memory_order_release);
 }
 
-const MeshNormals& MeshDerived::normals(const MeshGeometry& g) const {
-  std::call_once(normalsOnce_, [&] { computeMeshNormals(g, normals_); });
-  return normals_;
+void MeshDerived::makeNormals(const MeshGeometry& g) const {
+  g.faceStarts();  // taken before this part's lock: it needs the starts
+  std::lock_guard<std::mutex> guard(lock_);
+  if (normalsReady_.load(std::memory_order_relaxed)) return;
+  computeMeshNormals(g, normals_);
+  normalsReady_.store(true, std::memory_order_release);
 }
 
-const MeshTriangles& MeshDerived::triangles(const MeshGeometry& g) const {
-  std::call_once(trianglesOnce_, [&] { triangulateMesh(g, triangles_); });
-  return triangles_;
+void MeshDerived::makeTriangles(const MeshGeometry& g) const {
+  g.faceStarts();
+  std::lock_guard<std::mutex> guard(lock_);
+  if (trianglesReady_.load(std::memory_order_relaxed)) return;
+  triangulateMesh(g, triangles_);
+  trianglesReady_.store(true, std::memory_order_release);
 }
 
 // ---- UV sets and edges ------------------------------------------------------------------
@@ -54,7 +60,7 @@ MeshUvSet* MeshGeometry::uvSet(const std::string& name) {
 void MeshGeometry::buildEdges(bool smooth) {
   if (!edges.empty() || counts.empty()) return;
   std::map<std::pair<int, int>, int> index;
-  faceEdges.assign(counts.size(), {});
+  faceEdges.assign(connects.size(), 0);
   size_t corner = 0;
   for (size_t f = 0; f < counts.size(); ++f) {
     const int n = counts[f];
@@ -68,7 +74,7 @@ void MeshGeometry::buildEdges(bool smooth) {
         edges.push_back({a, b, smooth ? 1 : 0});
       }
       const int e = it->second;
-      faceEdges[f].push_back(edges[static_cast<size_t>(e)][0] == a ? e : -e - 1);
+      faceEdges[corner + static_cast<size_t>(k)] = edges[static_cast<size_t>(e)][0] == a ? e : -e - 1;
     }
     corner += static_cast<size_t>(n);
   }
@@ -123,15 +129,14 @@ void computeMeshNormals(const MeshGeometry& g, MeshNormals& out) {
   // faces share: the corners at both of its ends, in both faces.
   std::vector<int> parent(corners);
   std::iota(parent.begin(), parent.end(), 0);
-  const bool haveEdges = g.faceEdges.size() == faces && !g.edges.empty();
+  const bool haveEdges = g.faceEdges.size() == corners && !g.edges.empty();
   if (haveEdges) {
     // Per edge, the first face-vertex met at its start vertex and at its end.
     std::vector<std::array<int, 2>> firstUse(g.edges.size(), {-1, -1});
     for (size_t f = 0; f < faces; ++f) {
       const int n = g.counts[f];
-      if (g.faceEdges[f].size() != static_cast<size_t>(n)) continue;
       for (int k = 0; k < n; ++k) {
-        const int s = g.faceEdges[f][static_cast<size_t>(k)];
+        const int s = g.faceEdges[static_cast<size_t>(starts[f] + k)];
         const size_t e = static_cast<size_t>(s >= 0 ? s : -s - 1);
         if (e >= g.edges.size() || g.edges[e][2] == 0) continue;
         // The face-edge runs from corner k to corner k + 1.

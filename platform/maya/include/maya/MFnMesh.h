@@ -128,6 +128,7 @@ class OPENMAYA_EXPORT MFnMesh : public MFnDagNode {
   void forgetGeometry() const { cachedStamp_ = ~0ull; }
 
   mutable MObject cachedData_;
+  mutable const void* cachedGeometry_ = nullptr;
   mutable unsigned long long cachedStamp_ = ~0ull;
   mutable double cachedFrame_ = 0;
   mutable const void* cachedNode_ = nullptr;

@@ -4,6 +4,7 @@
 // read from. Internal to the host library.
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,12 +52,27 @@ class MeshDerived {
   MeshDerived(const MeshDerived&) {}
   MeshDerived& operator=(const MeshDerived&) { return *this; }
 
-  const std::vector<int>& faceStarts(const MeshGeometry& g) const;
-  const MeshNormals& normals(const MeshGeometry& g) const;
-  const MeshTriangles& triangles(const MeshGeometry& g) const;
+  const std::vector<int>& faceStarts(const MeshGeometry& g) const {
+    if (!startsReady_.load(std::memory_order_acquire)) makeStarts(g);
+    return starts_;
+  }
+  const MeshNormals& normals(const MeshGeometry& g) const {
+    if (!normalsReady_.load(std::memory_order_acquire)) makeNormals(g);
+    return normals_;
+  }
+  const MeshTriangles& triangles(const MeshGeometry& g) const {
+    if (!trianglesReady_.load(std::memory_order_acquire)) makeTriangles(g);
+    return triangles_;
+  }
 
  private:
-  mutable std::once_flag startsOnce_, normalsOnce_, trianglesOnce_;
+  // Each makes its part under the lock, once; the flag is set after it.
+  void makeStarts(const MeshGeometry& g) const;
+  void makeNormals(const MeshGeometry& g) const;
+  void makeTriangles(const MeshGeometry& g) const;
+
+  mutable std::mutex lock_;
+  mutable std::atomic<bool> startsReady_{false}, normalsReady_{false}, trianglesReady_{false};
   mutable std::vector<int> starts_;
   mutable MeshNormals normals_;
   mutable MeshTriangles triangles_;
@@ -66,10 +82,12 @@ class MeshGeometry {
  public:
   std::vector<double> points;               // x y z per vertex
   std::vector<std::array<int, 3>> edges;    // start vertex, end vertex, 1 when smooth
-  std::vector<std::vector<int>> faceEdges;  // per face: edge ids, -id-1 walking an edge backwards
   std::vector<int> counts;                  // vertices per face
   std::vector<int> connects;                // the faces' vertex loops, face after face
-  std::vector<std::vector<std::vector<int>>> holes;  // per face: hole vertex loops
+  // Per face-vertex, the edge from it to the face's next corner (-id-1
+  // walking the edge backwards); empty when the mesh has no edges yet.
+  // Holes in faces are not kept.
+  std::vector<int> faceEdges;
   std::vector<MeshUvSet> uvSets;
   std::vector<float> normals;  // x y z per face-vertex; 1e20 where the file left it unset
   std::string currentUvSet;    // "" for the first set
@@ -148,8 +166,8 @@ bool parsePolyFaces(const std::vector<DataWord>& words, size_t from, size_t to, 
 // closing "end".
 bool parseMeshValue(const std::vector<DataWord>& words, MeshGeometry& out, std::string* error);
 
-// Resolves the faces' edge loops into vertex loops (counts and connects);
-// false when an edge or vertex id is out of range.
+// Resolves the faces' edge loops (counts and faceEdges) into vertex loops
+// (connects); false when an edge or vertex id is out of range.
 bool resolveFaces(MeshGeometry& g, std::string* error);
 
 // A mesh data object (MFn::kMeshData) holding the geometry.
