@@ -16,6 +16,7 @@
 
 #include "mel/Value.h"
 #include "NodeTypeFromTable.h"
+#include "SanitizerBuild.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void GLTest::SetUp() {
 
 void GLTest::TearDown() {
   session().reset();
+  // Closing the display unloads the GL driver: keep it for the leak checker.
+  sanitizerbuild::pinLoadedLibraries();
   mayahost::releaseLegacyContexts();
   stopServer();
   if (hadDisplay_)
@@ -101,6 +104,7 @@ void GLTest::stopServer() {
 }
 
 void GLTest::dropDisplay() {
+  sanitizerbuild::pinLoadedLibraries();
   mayahost::releaseLegacyContexts();
   unsetenv("DISPLAY");
 }
