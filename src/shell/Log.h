@@ -32,7 +32,8 @@ void logPrint(int level, const char* format, ...) __attribute__((format(printf, 
 // Sink: the host's information line in the Script Editor.
 void logToDisplayInfo(const char* message);
 
-// Sink: one line on the debugger output (standard error): the calling
+// Sink: one line on the debugger output (standard error while a debugger
+// watches or MX_DEBUG_OUTPUT is set, see os/DebugOutput.h): the calling
 // thread's id, then ": ", the message and a line feed.
 void logToDebugOutput(const char* message);
 

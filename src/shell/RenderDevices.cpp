@@ -106,10 +106,6 @@ QEL_TOOLS_COMPATIBILITY probeDevice(const char* engineLibrary, int kind, std::st
   return result;
 }
 
-bool containsCaseless(const std::wstring& text, const std::wstring& part) {
-  return lowered(text).find(lowered(part)) != std::wstring::npos;
-}
-
 std::wstring trimmed(const std::wstring& text) {
   const std::size_t first = text.find_first_not_of(L" \t");
   if (first == std::wstring::npos) return std::wstring();
@@ -210,41 +206,57 @@ bool nvidiaDriverValue(const std::wstring& version, int* value) {
   }
 }
 
-void checkDriverVersions(std::vector<VideoController>& controllers) {
+namespace {
+
+// The maker's drivers read "XX.XXX...": major 15 with minor 301, or later,
+// passes. *known is false when the version has another form or its numbers
+// do not read.
+bool makerDriverPasses(const std::wstring& version, bool* known) {
+  *known = false;
+  if (version.size() < 6 || version[2] != L'.') return true;
   try {
-    for (VideoController& controller : controllers) {
-      if (controller.name.find(kMakerVendorName) != std::wstring::npos) {
-        // The maker's drivers read "XX.XXX...".
-        const std::wstring& v = controller.driverVersion;
-        if (v.size() < 6 || v[2] != L'.') continue;
-        const int major = parseInteger(v.substr(0, 2));
-        const int minor = parseInteger(v.substr(3, 3));
-        if (major < 15 || (major == 15 && minor < 301)) {
-          controller.driverCompatible = false;
-          continue;
-        }
-        break;
-      }
-      if (controller.name.find(L"NVIDIA") != std::wstring::npos) {
-        int value = 0;
-        if (!nvidiaDriverValue(controller.driverVersion, &value)) continue;
-        if (value > 36838) break;  // 368.39 or later
-        controller.driverCompatible = false;
-        continue;
-      }
-    }
+    const int major = parseInteger(version.substr(0, 2));
+    const int minor = parseInteger(version.substr(3, 3));
+    *known = true;
+    return major > 15 || (major == 15 && minor >= 301);
   } catch (const char*) {
-    // A maker version whose numbers do not read ends the walk.
+    return true;
+  }
+}
+
+}  // namespace
+
+void checkDriverVersions(std::vector<VideoController>& controllers) {
+  // Every controller is judged on its own: a machine with two cards of the
+  // maker may have a current driver on one and an old one on the other, and
+  // a device must never take the verdict of another card. A version that
+  // cannot be read says nothing about the driver: that controller keeps its
+  // flag, and the walk goes on.
+  for (VideoController& controller : controllers) {
+    if (controller.name.find(kMakerVendorName) != std::wstring::npos) {
+      bool known = false;
+      const bool passes = makerDriverPasses(controller.driverVersion, &known);
+      if (known && !passes) controller.driverCompatible = false;
+    } else if (controller.name.find(L"NVIDIA") != std::wstring::npos) {
+      int value = 0;
+      if (!nvidiaDriverValue(controller.driverVersion, &value)) continue;
+      if (value <= 36838) controller.driverCompatible = false;  // before 368.39
+    }
   }
 }
 
 bool deviceDriverCompatible(const std::string& deviceName, const std::vector<VideoController>& controllers) {
-  const std::wstring device = trimmed(toWide(deviceName));
+  const std::wstring device = lowered(trimmed(toWide(deviceName)));
   if (device.empty()) return true;
+  // The controller of exactly this name first: "Corvus Halo" must not take
+  // the verdict of a "Corvus Halo Duo" listed before it.
+  for (const VideoController& controller : controllers)
+    if (lowered(trimmed(controller.name)) == device) return controller.driverCompatible;
   for (const VideoController& controller : controllers) {
-    const std::wstring name = trimmed(controller.name);
+    const std::wstring name = lowered(trimmed(controller.name));
     if (name.empty()) continue;
-    if (containsCaseless(name, device) || containsCaseless(device, name)) return controller.driverCompatible;
+    if (name.find(device) != std::wstring::npos || device.find(name) != std::wstring::npos)
+      return controller.driverCompatible;
   }
   return true;
 }

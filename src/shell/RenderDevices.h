@@ -70,7 +70,10 @@ std::uint32_t deviceCreationFlags();
 // found before. Main thread.
 void updateDeviceOptions();
 
-// Steps of building the list.
+// Steps of building the list. The driver check judges every controller of
+// the maker (vendor name in its name, case-sensitive; version "XX.XXX...",
+// 15.301 or later passes) and every NVIDIA one (nvidiaDriverValue above
+// 36838 passes); a version that cannot be read leaves the flag set.
 std::vector<VideoController> queryVideoControllers();
 void checkDriverVersions(std::vector<VideoController>& controllers);
 
@@ -79,7 +82,8 @@ void checkDriverVersions(std::vector<VideoController>& controllers);
 bool nvidiaDriverValue(const std::wstring& version, int* value);
 
 // Whether a device's driver passed: the flag of the first video controller
-// whose name matches the device's (one holds the other, ASCII case ignored);
+// whose name equals the device's, else of the first whose name holds the
+// device's or is held by it (ASCII case and surrounding blanks ignored);
 // true when no controller matches.
 bool deviceDriverCompatible(const std::string& deviceName, const std::vector<VideoController>& controllers);
 

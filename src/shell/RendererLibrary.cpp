@@ -26,7 +26,11 @@ std::optional<std::string> rendererSearchPath(const std::string& binFolder,
   if (!oldPath) return std::nullopt;
   if (binFolder.empty()) return oldPath;
   if (oldPath->empty()) return binFolder;
-  return binFolder + os::kPathListSeparator + *oldPath;
+  // Loaded again in the same process: the bin folder already leads, and
+  // PATH must not grow by one entry at every load.
+  const std::string lead = binFolder + os::kPathListSeparator;
+  if (*oldPath == binFolder || oldPath->compare(0, lead.size(), lead) == 0) return oldPath;
+  return lead + *oldPath;
 }
 
 bool loadRendererLibraryFrom(const std::string& modulePath) {

@@ -19,7 +19,9 @@ std::string rendererBinFolder(const std::string& modulePath);
 // PATH after adding the bin folder: the bin folder, the list separator and
 // the old value. PATH that is not set stays unset (nullopt). An empty bin
 // folder leaves PATH as it is, and an empty old value gives the bin folder
-// alone: an empty entry in PATH would mean the current folder.
+// alone: an empty entry in PATH would mean the current folder. A PATH whose
+// first entry is already the bin folder (the module loaded again in the same
+// process) is left as it is.
 std::optional<std::string> rendererSearchPath(const std::string& binFolder,
                                               const std::optional<std::string>& oldPath);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <GL/glew.h>
+#include <omp.h>
 
 #include <maya/M3dView.h>
 #include <maya/MDrawRegistry.h>
@@ -35,6 +36,7 @@
 #include "shell/RendererLibrary.h"
 #include "shell/Tracing.h"
 #include "shell/UpdateCheck.h"
+#include "shell/os/Library.h"
 
 PLUGIN_EXPORT const char* MApiVersion = marlox::kHostApiVersion;
 
@@ -56,6 +58,12 @@ MCallbackId sceneCallbacks[kSceneCallbackCount] = {};
 std::vector<const char*> conditionalCommands;
 
 bool isBatch() { return MGlobal::mayaState() == MGlobal::kBatch; }
+
+// The OpenMP runtime that the sky image's loop runs on came in with this
+// module. It stays for the process: its worker threads would outlive its
+// code if it went with the module, and each new copy would keep start-up
+// data that no unload gives back.
+void pinOpenMpRuntime() { os::pinLibraryOf(reinterpret_cast<const void*>(&omp_get_max_threads)); }
 
 // A load refused after the start-up services ran: they are undone in the
 // reverse order, so that nothing of them outlives the module.
@@ -142,6 +150,7 @@ void deregisterDrawOverrides() {
 
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
   // The start-up services.
+  pinOpenMpRuntime();
   installCrashHandler();
   checkForUpdates();
   addLogSink(logToDisplayInfo, kLogLevelInfo);

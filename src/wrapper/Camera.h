@@ -11,6 +11,7 @@ namespace mxo {
 
 struct CameraData : ObjectData {
   const char* getTypeName() const override { return "Camera"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<CameraData>(); }
   int cameraMode = 0;
 };
 
@@ -22,7 +23,6 @@ class Camera : public Object {
   Camera(void* handle, const Context& context);
 
   CameraData* data() const { return static_cast<CameraData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<CameraData>(); }
 };
 
 }  // namespace mxo

@@ -23,6 +23,7 @@ class SpotLight;
 
 struct ContextData : ObjectData {
   const char* getTypeName() const override { return "Context"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<ContextData>(); }
   // The scene this context created last (the portal calls address it).
   void* lastScene = nullptr;
 };
@@ -42,7 +43,6 @@ class Context : public Object {
 
   ContextData* data() const { return static_cast<ContextData*>(d_.get()); }
   std::shared_ptr<ContextData> contextRecord() const { return std::static_pointer_cast<ContextData>(d_); }
-  void reset() { d_ = std::make_shared<ContextData>(); }
 
   // Each throws MarloxException on failure.
   Scene createScene() const;

@@ -11,6 +11,7 @@ namespace mxo {
 
 struct FrameBufferData : ObjectData {
   const char* getTypeName() const override { return "FrameBuffer"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<FrameBufferData>(); }
 };
 
 class FrameBuffer : public Object {
@@ -28,7 +29,6 @@ class FrameBuffer : public Object {
   void resolve(const FrameBuffer& destination) const;
 
   FrameBufferData* data() const { return static_cast<FrameBufferData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<FrameBufferData>(); }
 };
 
 }  // namespace mxo

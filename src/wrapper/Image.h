@@ -15,6 +15,7 @@ namespace mxo {
 
 struct ImageData : ObjectData {
   const char* getTypeName() const override { return "Image"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<ImageData>(); }
 };
 
 class Image : public Object {
@@ -27,7 +28,6 @@ class Image : public Object {
   Image(const Context& context, const MString& path);
 
   ImageData* data() const { return static_cast<ImageData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<ImageData>(); }
 };
 
 }  // namespace mxo

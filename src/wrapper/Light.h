@@ -13,22 +13,28 @@ class Shape;
 
 struct LightData : ObjectData {
   const char* getTypeName() const override { return "Light"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<LightData>(); }
 };
 struct DirectionalLightData : LightData {
   const char* getTypeName() const override { return "DirectionalLight"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<DirectionalLightData>(); }
 };
 struct PointLightData : LightData {
   const char* getTypeName() const override { return "PointLight"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<PointLightData>(); }
 };
 struct SpotLightData : LightData {
   const char* getTypeName() const override { return "SpotLight"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<SpotLightData>(); }
 };
 struct IESLightData : LightData {
   const char* getTypeName() const override { return "IESLight"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<IESLightData>(); }
 };
 struct EnvironmentLightData : LightData {
   ~EnvironmentLightData() override { release(); }
   const char* getTypeName() const override { return "EnvironmentLight"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<EnvironmentLightData>(); }
   Image image;
   // The light shows one uniform colour instead of an image.
   bool isConstantColor = false;
@@ -46,7 +52,6 @@ class Light : public Object {
   void setTransform(const float* matrix, bool transpose) const;
 
   LightData* data() const { return static_cast<LightData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<LightData>(); }
 
  protected:
   Light(void* handle, const Context& context, std::shared_ptr<LightData> record);
@@ -57,7 +62,6 @@ class DirectionalLight : public Light {
   using Data = DirectionalLightData;
   explicit DirectionalLight(std::shared_ptr<DirectionalLightData> record = nullptr);
   DirectionalLight(void* handle, const Context& context);
-  void reset() { d_ = std::make_shared<DirectionalLightData>(); }
 };
 
 class PointLight : public Light {
@@ -65,7 +69,6 @@ class PointLight : public Light {
   using Data = PointLightData;
   explicit PointLight(std::shared_ptr<PointLightData> record = nullptr);
   PointLight(void* handle, const Context& context);
-  void reset() { d_ = std::make_shared<PointLightData>(); }
 };
 
 class SpotLight : public Light {
@@ -73,7 +76,6 @@ class SpotLight : public Light {
   using Data = SpotLightData;
   explicit SpotLight(std::shared_ptr<SpotLightData> record = nullptr);
   SpotLight(void* handle, const Context& context);
-  void reset() { d_ = std::make_shared<SpotLightData>(); }
 };
 
 class IESLight : public Light {
@@ -81,7 +83,6 @@ class IESLight : public Light {
   using Data = IESLightData;
   explicit IESLight(std::shared_ptr<IESLightData> record = nullptr);
   IESLight(void* handle, const Context& context);
-  void reset() { d_ = std::make_shared<IESLightData>(); }
 };
 
 class EnvironmentLight : public Light {
@@ -98,7 +99,6 @@ class EnvironmentLight : public Light {
   void detachPortal(const Shape& shape) const;
 
   EnvironmentLightData* data() const { return static_cast<EnvironmentLightData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<EnvironmentLightData>(); }
 };
 
 }  // namespace mxo

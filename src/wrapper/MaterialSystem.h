@@ -16,6 +16,7 @@ class Value;
 struct MaterialSystemData : ObjectData {
   ~MaterialSystemData() override { release(); }
   const char* getTypeName() const override { return "MaterialSystem"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<MaterialSystemData>(); }
   // The material-support context made for this material system; null when
   // the material system was bound to an existing SDK handle.
   void* supportContext = nullptr;
@@ -68,7 +69,6 @@ class MaterialSystem : public Object {
   std::shared_ptr<MaterialSystemData> materialSystemRecord() const {
     return std::static_pointer_cast<MaterialSystemData>(d_);
   }
-  void reset() { d_ = std::make_shared<MaterialSystemData>(); }
 
  private:
   Value arithmetic(unsigned op, const Value& a, const Value& b) const;

@@ -15,6 +15,7 @@ struct MaterialSystemData;
 
 struct NodeData : ObjectData {
   const char* getTypeName() const override { return "Node"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<NodeData>(); }
   // The material system that made the node. An owner reference: it is
   // dropped after the node's SDK object is deleted, like the context.
   std::shared_ptr<MaterialSystemData> materialSystem;
@@ -23,6 +24,7 @@ struct NodeData : ObjectData {
 
 struct ValueNodeData : NodeData {
   const char* getTypeName() const override { return "ValueNode"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<ValueNodeData>(); }
 };
 
 class Node : public Object {
@@ -44,7 +46,6 @@ class Node : public Object {
   int setImageData(const Image& image) const;
 
   NodeData* data() const { return static_cast<NodeData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<NodeData>(); }
 };
 
 class ValueNode : public Node {
@@ -52,7 +53,6 @@ class ValueNode : public Node {
   using Data = ValueNodeData;
   explicit ValueNode(std::shared_ptr<ValueNodeData> record = nullptr);
   ValueNode(const MaterialSystem& materialSystem, unsigned type);
-  void reset() { d_ = std::make_shared<ValueNodeData>(); }
 };
 
 // An ARITHMETIC value node: "op" the operation, "color0" and "color1" the

@@ -82,7 +82,10 @@ bool Object::isValid() const { return d_ && d_->isValid(); }
 
 Context Object::getContext() const { return Context::fromRecordOrNone(d_ ? d_->context : nullptr); }
 
-void Object::reset() { d_ = std::make_shared<ObjectData>(); }
+void Object::reset() {
+  // Only a context's handles ever hold no record.
+  d_ = d_ ? d_->freshRecord() : std::make_shared<ContextData>();
+}
 
 void* Object::getHandle() const { return d_ ? d_->handle : nullptr; }
 

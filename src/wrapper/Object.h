@@ -40,7 +40,11 @@ class Object {
   bool isValid() const;
   // The owning context; for a context itself a handle without any record.
   Context getContext() const;
-  // Drops this handle's share and takes a fresh empty record.
+  // Drops this handle's share and takes a fresh empty record of the kind of
+  // the record it held (a Shape handle a Shape record ...), so that a reset
+  // handle of any kind, reset through whichever handle class, still reads a
+  // record of its own kind. A handle without a record (a context's
+  // getContext) takes an empty context record.
   void reset();
 
   // The raw SDK handle, null when empty.
@@ -80,6 +84,9 @@ struct ObjectData {
   virtual ~ObjectData();
   virtual bool isValid() const { return handle != nullptr; }
   virtual const char* getTypeName() const { return "Object"; }
+  // A fresh empty record of this record's kind: no SDK object, owned, no
+  // context. Every kind overrides it.
+  virtual std::shared_ptr<ObjectData> freshRecord() const { return std::make_shared<ObjectData>(); }
 
   // Runs the release once (see the top of this file); the owner references
   // go afterwards, with the members.

@@ -10,6 +10,7 @@ namespace mxo {
 
 struct PostEffectData : ObjectData {
   const char* getTypeName() const override { return "PostEffect"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<PostEffectData>(); }
 };
 
 class PostEffect : public Object {
@@ -20,7 +21,6 @@ class PostEffect : public Object {
   PostEffect(const Context& context, unsigned type);
 
   PostEffectData* data() const { return static_cast<PostEffectData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<PostEffectData>(); }
 };
 
 }  // namespace mxo

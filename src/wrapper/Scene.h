@@ -18,6 +18,7 @@ namespace mxo {
 struct SceneData : ObjectData {
   ~SceneData() override { release(); }
   const char* getTypeName() const override { return "Scene"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<SceneData>(); }
   Camera camera;
   Image backgroundImage;
   std::map<int, EnvironmentLight> environmentOverrides;
@@ -61,7 +62,6 @@ class Scene : public Object {
   int getObjectCount() const;
 
   SceneData* data() const { return static_cast<SceneData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<SceneData>(); }
 };
 
 }  // namespace mxo

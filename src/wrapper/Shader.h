@@ -14,6 +14,7 @@ namespace mxo {
 struct ShaderData : NodeData {
   ~ShaderData() override { release(); }
   const char* getTypeName() const override { return "Shader"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<ShaderData>(); }
   // A node handle or a material-support material.
   bool isValid() const override { return handle != nullptr || supportMaterial != nullptr; }
 
@@ -65,7 +66,6 @@ class Shader : public Node {
   bool setParameter(unsigned key, const Value& value) const;
 
   ShaderData* data() const { return static_cast<ShaderData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<ShaderData>(); }
 };
 
 }  // namespace mxo

@@ -14,6 +14,7 @@ class Value;
 struct ShapeData : ObjectData {
   ~ShapeData() override { release(); }
   const char* getTypeName() const override { return "Shape"; }
+  std::shared_ptr<ObjectData> freshRecord() const override { return std::make_shared<ShapeData>(); }
   Object shader;
   Object volumeShader;
   Object displacement;
@@ -57,7 +58,6 @@ class Shape : public Object {
   bool isInstance() const;
 
   ShapeData* data() const { return static_cast<ShapeData*>(d_.get()); }
-  void reset() { d_ = std::make_shared<ShapeData>(); }
 };
 
 }  // namespace mxo

@@ -51,7 +51,7 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
   EXPECT_EQ(mayahost::hookCallbacks("renderNodeClassification").size(), 1u);
   const char* cache = std::getenv("MX_SHADER_CACHE_PATH");
   ASSERT_NE(cache, nullptr);
-  EXPECT_EQ(std::string(cache), (scratch_ / "TolvanePelorin/Maya/ShaderCache/2.2.4.0/").string());
+  EXPECT_EQ(std::string(cache), (scratch_ / "TolvanePelorin/Maya/ShaderCache/API_10028200/").string());
 
   testing::internal::CaptureStderr();
   ASSERT_TRUE(unload());

@@ -16,11 +16,12 @@ struct HostRun {
   int code = -1;
 };
 
-HostRun runHost(const std::string& args) {
+// Runs mayahost; its standard output, with its error stream too when asked.
+HostRun runHost(const std::string& args, bool withErrors = false) {
   HostRun r;
   // The update check is off; the plug-in is found beside the program.
-  const std::string command = "env -u MAYA_PLUG_IN_PATH QEL_UPDATE_CHECK_URL= '" + std::string(MAYAHOST_BIN) + "' " +
-                              args + " 2>/dev/null";
+  const std::string command = "env -u MAYA_PLUG_IN_PATH -u MX_DEBUG_OUTPUT QEL_UPDATE_CHECK_URL= '" +
+                              std::string(MAYAHOST_BIN) + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> buffer;
@@ -52,6 +53,15 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
     const bool menu = r.out.find("Menu Tolvane Pelorin: Render, Render Settings") != std::string::npos;
     EXPECT_EQ(menu, std::string(mode) == "-interactive") << r.out;
   }
+}
+
+TEST(MayahostDemo, TheStartUpLineIsPrintedOnce) {
+  HostRun r = runHost("-batch -c 'loadPlugin TolvanePelorin' -c 'unloadPlugin -force TolvanePelorin'", true);
+  EXPECT_EQ(r.code, 0) << r.out;
+  std::size_t count = 0;
+  for (std::size_t at = r.out.find("Initing plugin"); at != std::string::npos; at = r.out.find("Initing plugin", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << r.out;
 }
 
 }  // namespace

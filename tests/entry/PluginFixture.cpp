@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ScratchFolder.h"
 #include "mel/Interpreter.h"
 
 namespace fs = std::filesystem;
@@ -15,8 +16,8 @@ void PluginTest::SetUp() {
   ::setenv("QEL_UPDATE_CHECK_URL", "", 1);
   ::unsetenv("QEL_OPENCL_LIBRARY");
   ::unsetenv("MX_SHADER_CACHE_PATH");
-  scratch_ = fs::temp_directory_path() / ("entry_plugin_" + std::to_string(::getpid()));
-  fs::create_directories(scratch_);
+  scratch_ = makeScratchFolder("entry_plugin_");
+  ASSERT_FALSE(scratch_.empty());
   ::setenv("XDG_DATA_HOME", scratch_.c_str(), 1);
   session().reset();
   // The host's Python is started before counting threads.

@@ -15,6 +15,8 @@
 #include <mayahost/Ui.h>
 
 #include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "shell/PluginFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +27,8 @@ class ScriptPackageTest : public ::testing::Test {
   void SetUp() override {
     session().reset();
     session().addScriptFolder(ENTRY_SCRIPTS_DIR);
-    folder_ = fs::temp_directory_path() / ("entry_scripts_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+    folder_ = makeScratchFolder("entry_scripts_");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     session().reset();
@@ -47,12 +49,16 @@ TEST_F(ScriptPackageTest, ShaderCacheEnvironmentIsSetOnceUnderTheLocalDataFolder
   ScopedEnv data("XDG_DATA_HOME", folder_.c_str());
   ScopedEnv cache("MX_SHADER_CACHE_PATH", nullptr);
   ASSERT_TRUE(python("import marlox.marloxUtils as mxu\nmxu.setShaderCachePathEnvironment(\"2.2.4.0\")"));
-  const fs::path expected = folder_ / "TolvanePelorin" / "Maya" / "ShaderCache" / "2.2.4.0";
+  const fs::path expected = folder_ / "TolvanePelorin" / "Maya" / "ShaderCache" / "API_10028200";
   // The process environment has it, for the renderer and the host alike.
   const char* value = std::getenv("MX_SHADER_CACHE_PATH");
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(std::string(value), expected.string() + "/");
   EXPECT_TRUE(fs::is_directory(expected));
+  // The one folder that the plug-in's own code names too.
+  EXPECT_EQ(getShaderCachePath().str(), std::string(value));
+  ASSERT_TRUE(python("import marlox"));
+  EXPECT_EQ(std::stoul(pythonValue("'%x' % marlox.RENDERER_API_VERSION"), nullptr, 16), kShaderCacheApiVersion);
 
   // A value already set is the user's: left alone.
   ::setenv("MX_SHADER_CACHE_PATH", "/var/cache/mine/", 1);

@@ -15,6 +15,7 @@
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MPlug.h>
 #include <maya/MPxLocatorNode.h>
+#include <mayahost/Testing.h>
 
 #include "LocatorsFixture.h"
 #include "lights/MarloxEnvironmentLight.h"
@@ -93,6 +94,9 @@ TEST_F(LocatorsTest, ImageBasedLightAttributesBoundsAndCompute) {
                     {"display", "d", true, true, true, true, "1"}},
                    run);
   MFnDependencyNode fn(node(shape));
+  // Plug-in code tells plug-in locators by the host's number.
+  EXPECT_TRUE(node(shape).hasFn(static_cast<MFn::Type>(454)));
+  EXPECT_TRUE(node(shape).hasFn(MFn::kLocator));
   EXPECT_TRUE(MFnAttribute(fn.attribute("filePath")).isUsedAsFilename());
   EXPECT_EQ(MPlug(node(shape), MarloxIBL::filePath).asString().str(), "");
   EXPECT_TRUE(MFnAttribute(fn.attribute("portal")).isConnectable());
@@ -103,7 +107,7 @@ TEST_F(LocatorsTest, ImageBasedLightAttributesBoundsAndCompute) {
   const MBoundingBox box = locator->boundingBox();
   EXPECT_EQ(box.min(), MPoint(-1, -1, -1));
   EXPECT_EQ(box.max(), MPoint(1, 1, 1));
-  MDataBlock data(node(shape));
+  MDataBlock data = mayahost::testing::dataBlock(node(shape));
   EXPECT_EQ(locator->compute(MPlug(node(shape), MarloxIBL::intensity), data).statusCode(), MS::kUnknownParameter);
 }
 

@@ -14,6 +14,7 @@
 #include <maya/MHWGeometry.h>
 #include <maya/MPlug.h>
 #include <maya/MSelectionList.h>
+#include <mayahost/Testing.h>
 
 #include "LocatorsFixture.h"
 #include "lights/LocatorSphere.h"
@@ -161,7 +162,7 @@ TEST_F(IESLightLocatorTest, BadFileReportsOnceAndAGoodFileShowsItsWeb) {
 
 TEST_F(IESLightLocatorTest, ComputeRefreshesTheLegacyStateAndDefers) {
   MarloxIESLightLocator* ies = locator();
-  MDataBlock data(node(shape_));
+  MDataBlock data = mayahost::testing::dataBlock(node(shape_));
   const MPlug mru(node(shape_), MarloxIESLightLocator::meshRepresentationUpdated);
   EXPECT_EQ(ies->compute(mru, data).statusCode(), MS::kUnknownParameter);
   EXPECT_EQ(ies->drawState(), nullptr);  // nothing before the first legacy draw

@@ -11,6 +11,7 @@
 
 #include "mel/Value.h"
 #include "NodeTypeFromTable.h"
+#include "ScratchFolder.h"
 
 namespace {
 mayahost::Session& session() { return mayahost::Session::current(); }
@@ -53,10 +54,7 @@ std::string LocatorsTest::mel(const std::string& source) {
 std::string LocatorsTest::writeFile(const std::string& name, const std::string& contents) {
   if (scratch_.empty()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = (std::filesystem::temp_directory_path() /
-                ("locators-" + std::string(info->test_suite_name()) + "-" + info->name()))
-                   .string();
-    std::filesystem::create_directories(scratch_);
+    scratch_ = makeScratchFolder("locators-" + std::string(info->test_suite_name()) + "-").string();
   }
   const std::string path = scratch_ + "/" + name;
   std::ofstream(path, std::ios::binary) << contents;

@@ -1,5 +1,8 @@
 // The dependency graph: names, attributes, plugs, connections.
+#include <maya/MDGContext.h>
 #include <maya/MDGModifier.h>
+#include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnEnumAttribute.h>
@@ -12,6 +15,8 @@
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 #include <maya/MSelectionList.h>
+#include <maya/MTime.h>
+#include <mayahost/Testing.h>
 
 #include "HostFixture.h"
 
@@ -177,6 +182,45 @@ TEST_F(GraphTest, CompoundConnectionFeedsChildren) {
   EXPECT_FLOAT_EQ(dst.child(0).asFloat(), 0.25f);
   EXPECT_FLOAT_EQ(dst.child(2).asFloat(), 0.75f);
   EXPECT_FALSE(dst.child(0).isConnected());  // the parent is connected, not the child
+}
+
+// The host's call shapes: a plug compares with its attribute, reads in a
+// context, and a data handle sets a compound's children.
+TEST_F(GraphTest, PlugsCompareWithAttributesReadInContextsAndHandlesSetCompounds) {
+  MObject a = makeNode("a");
+  MObject weight = addFloat(a, "weight", "w", 2.5);
+  MObject other = addFloat(a, "other", "ot", 0.0);
+  MFnNumericAttribute n;
+  MObject col = n.createColor("col", "c");
+  MFnDependencyNode(a).addAttribute(col);
+  MPlug plug(a, weight);
+  EXPECT_TRUE(plug == weight);
+  EXPECT_FALSE(plug != weight);
+  EXPECT_TRUE(plug != other);
+  EXPECT_FALSE(MPlug() == weight);
+
+  float f = 0;
+  EXPECT_TRUE(plug.getValue(f, MDGContext::fsNormal));
+  EXPECT_FLOAT_EQ(f, 2.5f);
+  MDGContext later(MTime(12.0, MTime::kFilm));
+  EXPECT_FALSE(later.isNormal());
+  EXPECT_TRUE(MDGContext::fsNormal.isNormal());
+  EXPECT_DOUBLE_EQ(later.getTime().as(MTime::kFilm), 12.0);
+  double d = 0;
+  EXPECT_TRUE(plug.getValue(d, later));
+  EXPECT_DOUBLE_EQ(d, 2.5);
+  MObject data;
+  EXPECT_TRUE(MPlug(a, col).getValue(data, later));
+  EXPECT_FALSE(data.isNull());
+
+  MDataBlock block = mayahost::testing::dataBlock(a);
+  MDataHandle h = block.outputValue(col);
+  h.set3Float(0.25f, 0.5f, 0.75f);
+  MPlug c(a, col);
+  EXPECT_FLOAT_EQ(c.child(0).asFloat(), 0.25f);
+  EXPECT_FLOAT_EQ(c.child(2).asFloat(), 0.75f);
+  h.set3Double(1.0, 2.0, 3.0);
+  EXPECT_FLOAT_EQ(c.child(1).asFloat(), 2.0f);
 }
 
 TEST_F(GraphTest, ArrayElements) {

@@ -5,6 +5,7 @@
 
 #include <maya/MFloatMatrix.h>
 #include <maya/MFloatPoint.h>
+#include <maya/MImage.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MPoint.h>
@@ -137,4 +138,17 @@ TEST(Arrays, Editing) {
   EXPECT_EQ(sum, 15);
   a.setLength(1);
   EXPECT_EQ(a.length(), 1u);
+}
+
+TEST(MImage, DepthIsBytesPerPixel) {
+  MImage image;
+  unsigned int depth = 7;
+  EXPECT_FALSE(image.getDepth(depth));
+  EXPECT_EQ(depth, 0u);
+  ASSERT_TRUE(image.create(2, 2, 4, MImage::kByte));
+  ASSERT_TRUE(image.getDepth(depth));
+  EXPECT_EQ(depth, 4u);
+  ASSERT_TRUE(image.create(2, 2, 4, MImage::kFloat));
+  ASSERT_TRUE(image.getDepth(depth));
+  EXPECT_EQ(depth, 16u);
 }

@@ -1,6 +1,8 @@
 // Procs and globals, within one source and across evals; script auto-loading
 // and source.
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,10 +115,11 @@ TEST_F(MelProc, AProcMayRedefineItselfWhileRunning) {
 
 class MelScripts : public MelTest {
  protected:
+  // A folder of this test's own (mkdtemp), never shared with a test that
+  // runs beside it in another process.
   MelScripts() {
-    dir = std::filesystem::temp_directory_path() /
-          ("mel_scripts_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "mel_scripts_XXXXXX").string();
+    if (::mkdtemp(pattern.data())) dir = pattern;
   }
   ~MelScripts() override {
     std::error_code ec;

@@ -280,6 +280,33 @@ TEST_F(PythonHost, ResultForms) {
   EXPECT_FALSE(status);
 }
 
+// The MEL python command is a built-in: it is there before anything has run
+// Python (each test runs in a process of its own).
+TEST_F(PythonHost, MelPythonCommandIsThereFromTheStart) {
+  EXPECT_TRUE(Session::current().interpreter().hasCommand("python"));
+  mayahost::MelResult r = Session::current().runMel("python \"6 * 7\"");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value.asString(), "42");
+  Session::current().reset();
+  EXPECT_TRUE(Session::current().interpreter().hasCommand("python"));
+}
+
+// getAttr of a numeric compound answers [(x, y, z)], one tuple per element
+// for several; single values, matrices and type queries stay as they are.
+TEST_F(PythonHost, GetAttrOfACompoundAnswersTuples) {
+  ASSERT_TRUE(Session::current().runMel("createNode transform -n t; setAttr t.t 1 2 3;").ok);
+  const char* checks =
+      "import maya.cmds as cmds\n"
+      "assert cmds.getAttr('t.t') == [(1.0, 2.0, 3.0)], cmds.getAttr('t.t')\n"
+      "assert cmds.getAttr('t.scale') == [(1.0, 1.0, 1.0)]\n"
+      "assert cmds.getAttr('t.t', silent=True) == [(1.0, 2.0, 3.0)]\n"
+      "assert cmds.getAttr('t.tx') == 1.0\n"
+      "assert cmds.getAttr('t.t', type=True) == 'double3'\n"
+      "m = cmds.getAttr('t.worldMatrix[0]')\n"
+      "assert isinstance(m, list) and len(m) == 16 and m[12:15] == [1.0, 2.0, 3.0], m\n";
+  EXPECT_TRUE(python(checks)) << Session::current().logText();
+}
+
 TEST_F(PythonHost, PluginCommandsAreInTheSameTable) {
   std::string error;
   ASSERT_TRUE(Session::current().loadPlugin(PYTHON_TEST_PLUGIN, &error)) << error;

@@ -90,7 +90,7 @@ TEST(DriverVersions, NvidiaVersionValues) {
   }
 }
 
-TEST(DriverVersions, TheWalkFailsOldDriversAndEndsAtTheFirstGoodOne) {
+TEST(DriverVersions, TheWalkJudgesEveryControllerOnItsOwn) {
   struct Case {
     const char* what;
     std::vector<VideoController> controllers;
@@ -109,20 +109,25 @@ TEST(DriverVersions, TheWalkFailsOldDriversAndEndsAtTheFirstGoodOne) {
       {"maker old major",
        {controller(L"Brellan Corvus Arc 4", L"14.999.0.0")},
        {false}},
-      {"a passing driver ends the walk",
+      // An old driver on the second card fails though the first card's passes.
+      {"an old driver after a passing one still fails",
        {controller(L"Brellan Corvus Arc 4", L"15.300.0.0"), controller(L"Brellan Corvus Halo", L"16.1.0.0"),
         controller(L"Brellan Corvus Quill", L"14.000.0.0")},
-       {false, true, true}},
+       {false, true, false}},
+      {"the second of two cards",
+       {controller(L"Brellan Corvus Halo", L"16.100.0.0"), controller(L"Brellan Corvus Halo", L"15.200.0.0")},
+       {true, false}},
       {"a maker version of another form is skipped",
        {controller(L"Brellan Corvus Arc 4", L"15.3"), controller(L"Brellan Corvus Halo", L"14.000.0.0")},
        {true, false}},
-      {"a maker version that does not read ends the walk",
-       {controller(L"Brellan Corvus Arc 4", L"1x.300.0"), controller(L"NVIDIA Card", L"21.21.13.6838")},
-       {true, true}},
+      {"a maker version that does not read is skipped, and the walk goes on",
+       {controller(L"Brellan Corvus Arc 4", L"1x.300.0"), controller(L"Brellan Corvus Arc 4", L"15.3x0.0"),
+        controller(L"NVIDIA Card", L"21.21.13.6838"), controller(L"Brellan Corvus Halo", L"14.000.0.0")},
+       {true, true, false, false}},
       {"NVIDIA versions",
        {controller(L"NVIDIA Card", L"21.21.13.6838"), controller(L"NVIDIA Card", L"21.21.13"),
         controller(L"NVIDIA Card", L"21.21.13.6839"), controller(L"NVIDIA Card", L"21.21.13.1000")},
-       {false, true, true, true}},
+       {false, true, true, false}},
       {"vendor names are matched case-sensitively, others skipped",
        {controller(L"brellan corvus arc 4", L"14.000.0.0"), controller(L"nvidia card", L"21.21.13.6838"),
         controller(L"Ostrand Lumen A20", L"1.0.0.0")},
@@ -133,13 +138,19 @@ TEST(DriverVersions, TheWalkFailsOldDriversAndEndsAtTheFirstGoodOne) {
 
 TEST(DriverVersions, ADeviceTakesTheVerdictOfTheControllerOfItsName) {
   const std::vector<VideoController> controllers = {
-      VideoController{L"14.000.0.0", L"Brellan Corvus Halo", false},
+      VideoController{L"14.000.0.0", L"Brellan Corvus Halo Duo", false},
+      VideoController{L"16.000.0.0", L" brellan corvus halo ", true},
       VideoController{L"16.000.0.0", L"BRELLAN CORVUS QUILL (rev 2)", true},
+      VideoController{L"14.000.0.0", L"Brellan Corvus Arc", false},
   };
-  EXPECT_FALSE(deviceDriverCompatible("Brellan Corvus Halo", controllers));
+  // The exact name wins over a name listed before it that holds it.
+  EXPECT_TRUE(deviceDriverCompatible("Brellan Corvus Halo", controllers));
+  EXPECT_FALSE(deviceDriverCompatible("Brellan Corvus Halo Duo", controllers));
+  // Without an exact name, the first that holds it or is held by it.
   EXPECT_TRUE(deviceDriverCompatible("Brellan Corvus Quill", controllers));
+  EXPECT_FALSE(deviceDriverCompatible("Brellan Corvus Arc 4", controllers));
   // No controller of its name: another card's verdict does not count.
-  EXPECT_TRUE(deviceDriverCompatible("Brellan Corvus Arc 4", controllers));
+  EXPECT_TRUE(deviceDriverCompatible("Brellan Corvus Kestrel", controllers));
   EXPECT_TRUE(deviceDriverCompatible("Brellan Corvus Halo", {}));
 }
 
@@ -235,6 +246,18 @@ TEST_F(RenderDevicesTest, DevicesWithFailingDriversAreWarnedAboutAndKept) {
   EXPECT_TRUE(gpus[1].driverCompatible);  // no controller of its name
   EXPECT_EQ(warnings(), (std::vector<std::string>{"The driver for device 'Brellan Corvus Arc 4' does not meet the "
                                                   "minimum requirements for use with Tolvane Pelorin."}));
+}
+
+TEST_F(RenderDevicesTest, AnOldDriverOnTheSecondCardIsFlaggedThoughTheFirstPasses) {
+  qeltest::setDevice(kGpu0, 0, "Brellan Corvus Halo");
+  qeltest::setDevice(kGpu1, 0, "Brellan Corvus Halo Duo");
+  setControllers({osController("Brellan Corvus Halo", "16.100.0.0"),
+                  osController("Brellan Corvus Halo Duo", "15.200.0.0")});
+  updateDeviceOptions();
+  EXPECT_EQ(ints("QEL_DriversCompatible"), (std::vector<int>{1, 0}));
+  EXPECT_EQ(ints("QEL_DevicesSelected"), (std::vector<int>{1, 0}));
+  EXPECT_EQ(warnings(), (std::vector<std::string>{"The driver for device 'Brellan Corvus Halo Duo' does not meet "
+                                                  "the minimum requirements for use with Tolvane Pelorin."}));
 }
 
 TEST_F(RenderDevicesTest, OptionVariablesKeepTheChoiceWhileTheDevicesStayTheSame) {

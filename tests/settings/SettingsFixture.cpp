@@ -13,6 +13,7 @@
 
 #include <mayahost/Session.h>
 
+#include "ScratchFolder.h"
 #include "mel/Value.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxThread.h"
@@ -103,12 +104,7 @@ void SettingsTest::setControllers(const std::vector<os::VideoController>& contro
 std::string SettingsTest::scratchFolder() {
   if (scratch_.empty()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("settings-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                               std::to_string(::getpid()));
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    scratch_ = p.string();
+    scratch_ = makeScratchFolder("settings-" + std::string(info->test_suite_name()) + "-").string();
   }
   return scratch_;
 }

@@ -186,6 +186,7 @@ TEST(CrashHandler, HandsTheSignalToThePreviousHandler) {
 TEST(CrashHandler, AnUnwritableDumpIsReportedOnBothStreams) {
   TempFolder tmp;
   ChildResult result = runChild(tmp / "missing", [] {
+    ::setenv("MX_DEBUG_OUTPUT", "1", 1);  // as a developer watching would see it
     installCrashHandler();
     crashOnBadAddress();
   });

@@ -9,7 +9,10 @@
 
 #include <mayahost/Session.h>
 
+#include "TestFolder.h"
 #include "shell/Log.h"
+#include "shell/os/DebugOutput.h"
+#include "shell/os/Environment.h"
 #include "shell/os/Thread.h"
 
 namespace {
@@ -69,9 +72,18 @@ TEST(LogDebugOutput, LineHasRightAlignedLowercaseThreadId) {
 }
 
 TEST(LogDebugOutput, SinksWriteToStandardErrorAndTheScriptEditor) {
+  shelltest::SavedEnv saved("MX_DEBUG_OUTPUT");
+  os::setEnv("MX_DEBUG_OUTPUT", "1");
   ::testing::internal::CaptureStderr();
   logToDebugOutput("Initing plugin");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), debugOutputLine(os::currentThreadId(), "Initing plugin"));
+  // Nobody watches: the host's console shows the line once, from the
+  // Script Editor, not a second time from the debugger output.
+  os::setEnv("MX_DEBUG_OUTPUT", "");
+  ASSERT_FALSE(os::debugOutputShown());
+  ::testing::internal::CaptureStderr();
+  logToDebugOutput("Initing plugin");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   mayahost::Session& session = mayahost::Session::current();
   session.clearLog();

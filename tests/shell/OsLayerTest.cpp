@@ -2,6 +2,8 @@
 // the video controllers read from a system tree.
 
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <fstream>
@@ -134,8 +136,12 @@ TEST(OsThread, NamesThisAndAnotherThread) {
   }
   wake.notify_all();
   other.join();
-  EXPECT_FALSE(os::setThreadName(otherId, "gone"));
   os::setThreadName(os::currentThreadId(), original);
+  // A thread that is not one of this process's. (Not the thread just joined:
+  // the kernel may list its task for a moment after the join returns.)
+  const auto stranger = static_cast<std::uint32_t>(::getppid());
+  EXPECT_FALSE(os::setThreadName(stranger, "stranger"));
+  EXPECT_EQ(os::threadName(stranger), "");
 }
 
 TEST(OsCpuInfo, NameFromCpuInfoText) {
@@ -143,11 +149,11 @@ TEST(OsCpuInfo, NameFromCpuInfoText) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\n"
+      {"processor\t: 0\nvendor_id\t: BrellanCores\nmodel name\t: Brellan Tern 8-core @ 2.20GHz\n"
        "processor\t: 1\nmodel name\t: second\n",
-       "Intel(R) Xeon(R) CPU @ 2.20GHz"},
-      {"Processor\t: ARMv7 Processor rev 4 (v7l)\nprocessor\t: 0\nModel\t: Raspberry Pi 3 Model B\n",
-       "Raspberry Pi 3 Model B"},
+       "Brellan Tern 8-core @ 2.20GHz"},
+      {"Processor\t: Ostrand R7 Processor rev 4 (r7l)\nprocessor\t: 0\nModel\t: Ostrand Board 3 Model B\n",
+       "Ostrand Board 3 Model B"},
       {"processor\t: 0\nBogoMIPS\t: 50.00\nFeatures\t: fp asimd\n", ""},
       {"model name\t:   \nModel\t: Board X\n", "Board X"},
   };
@@ -173,53 +179,56 @@ class OsVideoControllers : public ::testing::Test {
 };
 
 TEST_F(OsVideoControllers, ReadsCardsDriversAndVersions) {
-  // An AMD card named through pci.ids with an in-kernel driver, an NVIDIA
-  // card on the proprietary driver, a card with its own product name and a
-  // module version; connectors and render nodes are not controllers.
-  addCard("card0", "DRIVER=amdgpu\nPCI_SLOT_NAME=0000:03:00.0\n", "0x1002", "0x73bf");
-  addCard("card1", "DRIVER=nvidia\nPCI_SLOT_NAME=0000:01:00.0\n", "0x10de", "0x2206");
-  addCard("card10", "DRIVER=xe\nPCI_SLOT_NAME=0000:05:00.0\n", "0x8086", "0x56a0");
-  writeFile(root / "sys/class/drm/card10/device/product_name", "Arc A770\n");
-  writeFile(root / "sys/module/xe/version", "1.2.3\n");
-  addCard("card2", "DRIVER=i915\nPCI_SLOT_NAME=0000:00:02.0\n", "0x8086", "0x9999");
+  // Made-up hardware: a Brellan card named through pci.ids with a driver
+  // that is part of the kernel, an Ostrand card on a driver that keeps its
+  // own /proc/driver folder, a card with its own product name and a module
+  // version, and one that no database names; connectors and render nodes
+  // are not controllers.
+  addCard("card0", "DRIVER=brellandrm\nPCI_SLOT_NAME=0000:03:00.0\n", "0xb4e1", "0x0c90");
+  addCard("card1", "DRIVER=ostrandgl\nPCI_SLOT_NAME=0000:01:00.0\n", "0x057a", "0x0a40");
+  addCard("card10", "DRIVER=halvardfb\nPCI_SLOT_NAME=0000:05:00.0\n", "0x7e57", "0x0107");
+  writeFile(root / "sys/class/drm/card10/device/product_name", "Halvard Vista 7\n");
+  writeFile(root / "sys/module/halvardfb/version", "1.2.3\n");
+  addCard("card2", "DRIVER=halvardfb\nPCI_SLOT_NAME=0000:00:02.0\n", "0x7e57", "0x9999");
   writeFile(root / "sys/class/drm/card0-DP-1/status", "connected\n");
   writeFile(root / "sys/class/drm/renderD128/dev", "226:128\n");
-  writeFile(root / "proc/sys/kernel/osrelease", "6.1.0-test-amd64\n");
-  writeFile(root / "proc/driver/nvidia/version",
-            "NVRM version: NVIDIA UNIX x86_64 Kernel Module  535.54.03  Tue Jun  6 22:20:39 UTC 2023\n");
-  writeFile(root / "proc/driver/nvidia/gpus/0000:01:00.0/information",
-            "Model: \t\t NVIDIA GeForce RTX 3080\nIRQ:   130\n");
+  writeFile(root / "proc/sys/kernel/osrelease", "6.1.0-test\n");
+  writeFile(root / "proc/driver/ostrandgl/version",
+            "OSRM version: Ostrand UNIX x86_64 Kernel Module  535.54.03  Tue Jun  6 22:20:39 UTC 2023\n");
+  writeFile(root / "proc/driver/ostrandgl/gpus/0000:01:00.0/information",
+            "Model: \t\t Ostrand Lumen A40\nIRQ:   130\n");
   writeFile(root / "pci.ids",
-            "# comment\n1002  Advanced Micro Devices, Inc. [AMD/ATI]\n\t73a0  Other\n\t73bf  Navi 21\n"
-            "\t\t1002 0e3a  Subsystem\n10de  NVIDIA Corporation\n\t2206  GA102\n");
+            "# comment\nb4e1  Brellan Graphics [Brellan]\n\t0c00  Other\n\t0c90  Corvus Arc 4\n"
+            "\t\tb4e1 0e3a  Subsystem\n057a  Ostrand Devices\n\t0a40  OS-400\n");
 
   auto controllers = os::readVideoControllers(root.path(), root / "proc",
                                               {root / "missing.ids", root / "pci.ids"});
   ASSERT_EQ(controllers.size(), 4u);
-  EXPECT_EQ(controllers[0].name, "Advanced Micro Devices, Inc. [AMD/ATI] Navi 21");
-  EXPECT_EQ(controllers[0].driver, "amdgpu");
-  EXPECT_EQ(controllers[0].driverVersion, "6.1.0-test-amd64");
+  EXPECT_EQ(controllers[0].name, "Brellan Graphics [Brellan] Corvus Arc 4");
+  EXPECT_EQ(controllers[0].driver, "brellandrm");
+  EXPECT_EQ(controllers[0].driverVersion, "6.1.0-test");
   EXPECT_EQ(controllers[0].pciSlot, "0000:03:00.0");
-  EXPECT_EQ(controllers[0].vendorId, 0x1002u);
-  EXPECT_EQ(controllers[0].deviceId, 0x73bfu);
-  EXPECT_EQ(controllers[1].name, "NVIDIA GeForce RTX 3080");
+  EXPECT_EQ(controllers[0].vendorId, 0xb4e1u);
+  EXPECT_EQ(controllers[0].deviceId, 0x0c90u);
+  EXPECT_EQ(controllers[1].name, "Ostrand Lumen A40");
   EXPECT_EQ(controllers[1].driverVersion, "535.54.03");
-  EXPECT_EQ(controllers[2].name, "PCI 8086:9999");  // card2 before card10
-  EXPECT_EQ(controllers[2].driver, "i915");
-  EXPECT_EQ(controllers[3].name, "Arc A770");
+  EXPECT_EQ(controllers[2].name, "PCI 7e57:9999");  // card2 before card10
+  EXPECT_EQ(controllers[2].driver, "halvardfb");
+  EXPECT_EQ(controllers[2].driverVersion, "1.2.3");
+  EXPECT_EQ(controllers[3].name, "Halvard Vista 7");
   EXPECT_EQ(controllers[3].driverVersion, "1.2.3");
 }
 
 TEST_F(OsVideoControllers, NoDrmTreeGivesNoneAndTestsCanInjectAList) {
   EXPECT_TRUE(os::readVideoControllers(root.path(), root / "proc", {}).empty());
   os::VideoController fake;
-  fake.name = "NVIDIA Quadro P4000";
-  fake.driverVersion = "23.21.13.9135";
+  fake.name = "Ostrand Lumen A40";
+  fake.driverVersion = "2.31.9135";
   os::setVideoControllersForTesting(std::vector<os::VideoController>{fake});
   auto controllers = os::videoControllers();
   ASSERT_EQ(controllers.size(), 1u);
-  EXPECT_EQ(controllers[0].name, "NVIDIA Quadro P4000");
-  EXPECT_EQ(controllers[0].driverVersion, "23.21.13.9135");
+  EXPECT_EQ(controllers[0].name, "Ostrand Lumen A40");
+  EXPECT_EQ(controllers[0].driverVersion, "2.31.9135");
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ TEST(RendererLibrary, BinFolderAndPathRule) {
       // PATH that is not set stays unset; an empty one gets no empty entry.
       {"/opt/maya/plug-ins/TolvanePelorin.so", "/opt/maya/bin/", std::nullopt, std::nullopt},
       {"/opt/maya/plug-ins/TolvanePelorin.so", "/opt/maya/bin/", "", "/opt/maya/bin/"},
+      // Loaded again: a PATH led by the bin folder does not grow.
+      {"/opt/maya/plug-ins/TolvanePelorin.so", "/opt/maya/bin/", "/opt/maya/bin/:/usr/bin",
+       "/opt/maya/bin/:/usr/bin"},
+      {"/opt/maya/plug-ins/TolvanePelorin.so", "/opt/maya/bin/", "/opt/maya/bin/", "/opt/maya/bin/"},
+      // Further back it is not the first place searched: it leads again.
+      {"/opt/maya/plug-ins/TolvanePelorin.so", "/opt/maya/bin/", "/usr/bin:/opt/maya/bin/",
+       "/opt/maya/bin/:/usr/bin:/opt/maya/bin/"},
+      {"/opt/maya/plug-ins/TolvanePelorin.so", "/opt/maya/bin/", "/opt/maya/bin/x:/usr/bin",
+       "/opt/maya/bin/:/opt/maya/bin/x:/usr/bin"},
   };
   for (const Case& c : cases) {
     std::string bin = rendererBinFolder(c.modulePath);
@@ -66,6 +75,9 @@ TEST_F(RendererLibraryLoad, LoadsFromTheBinFolderBesidePlugIns) {
   unloadRendererLibrary();
   EXPECT_EQ(rendererLibraryHandle(), nullptr);
   unloadRendererLibrary();  // harmless
+  // Loaded again after an unload: PATH keeps one bin entry.
+  ASSERT_TRUE(loadRendererLibraryFrom(module + "/plug-ins/TolvanePelorin.so"));
+  EXPECT_EQ(*os::getEnv("PATH"), module + "/bin/:/usr/bin:/bin");
 }
 
 TEST_F(RendererLibraryLoad, WithoutABinFolderTheLibraryIsLoadedByName) {

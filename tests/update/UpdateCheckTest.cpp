@@ -3,7 +3,9 @@
 // with scripted dialog answers and a throwaway signing key made here.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <maya/MString.h>
 #include <mayahost/Session.h>
 
+#include "ScratchFolder.h"
 #include "shell/UpdateCheck.h"
 
 namespace {
@@ -85,6 +88,12 @@ std::string readFile(const fs::path& path) {
 std::string pyQuote(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+      out += escape;
+      continue;
+    }
     if (c == '\\' || c == '\'') out += '\\';
     out += c;
   }
@@ -170,8 +179,8 @@ class UpdateCheck : public ::testing::Test {
 
   static void SetUpTestSuite() {
     signal(SIGPIPE, SIG_IGN);
-    root = fs::temp_directory_path() / ("marlox-update-test-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    root = makeScratchFolder("marlox-update-test-");
+    ASSERT_FALSE(root.empty());
     fs::create_directories(root / "served");
     // The maker's key pair for these tests, and a stranger's.
     for (const char* name : {"maker", "stranger"}) {
@@ -204,6 +213,8 @@ class UpdateCheck : public ::testing::Test {
     setSetting("QEL_UPDATE_SIGNING_KEY", (root / "maker.pub").string());
     setSetting("QEL_UPDATE_DOWNLOAD_DIR", (root / "downloads").string());
     setSetting("QEL_UPDATE_TIMEOUT", "2");
+    ::unsetenv("QEL_UPDATE_DOWNLOAD_SIZE_LIMIT");
+    ::unsetenv("QEL_UPDATE_DOWNLOAD_TIME_LIMIT");
   }
 
   static void setSetting(const std::string& name, const std::string& value) {
@@ -338,29 +349,219 @@ TEST_F(UpdateCheck, ServerThatNeverAnswersTimesOut) {
   EXPECT_TRUE(errors().empty()) << Session::current().logText();
 }
 
-TEST_F(UpdateCheck, BadDocumentEndsWithTheScriptError) {
+// An update document with its fields as JSON text, to be spliced in.
+std::string document(const std::string& version, const std::string& mustUpdate = "false",
+                     const std::string& url = "\"https://h/setup.run\"", const std::string& extra = "",
+                     const std::string& date = "\"d\"", const std::string& changes = "\"c\"") {
+  return "{\"version\": " + version + ", \"date\": " + date + ", \"changes\": " + changes +
+         ", \"mustUpdate\": " + mustUpdate + ", \"url\": " + url + extra + "}";
+}
+
+// Hostile and malformed documents, as a server could send them: each ends
+// the check with one script error that says what is wrong, and no dialog.
+TEST_F(UpdateCheck, HostileDocumentsEndWithAClearScriptError) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   struct Case {
-    const char* document;
+    std::string document;
     const char* errorStart;
   };
   const Case cases[] = {
+      // Not a document of the five fields.
       {"this is not JSON", "json.decoder.JSONDecodeError: "},
+      {"[1, 2]", "ValueError: The update document is not a JSON object."},
+      {"\"2.3\"", "ValueError: The update document is not a JSON object."},
       {"{\"version\": \"9.0\", \"date\": \"d\", \"changes\": \"c\", \"mustUpdate\": false}", "KeyError: 'url'"},
       {"{\"date\": \"d\", \"changes\": \"c\", \"mustUpdate\": false, \"url\": \"u\"}", "KeyError: 'version'"},
-      {"[1, 2]", "ValueError: The update document is not a JSON object."},
-      {"{\"version\": \"2.x\", \"date\": \"d\", \"changes\": \"c\", \"mustUpdate\": false, \"url\": \"u\"}",
-       "ValueError: invalid literal for int()"},
+      {std::string("\xff\xfe{}", 4), "UnicodeDecodeError: "},
+      // Wrong types: a string "false" is no false, nor is 0 or null.
+      {document("\"9.0\"", "\"false\""), "ValueError: The update document's 'mustUpdate' is not a JSON true or false."},
+      {document("\"9.0\"", "0"), "ValueError: The update document's 'mustUpdate' is not a JSON true or false."},
+      {document("\"9.0\"", "null"), "ValueError: The update document's 'mustUpdate' is not a JSON true or false."},
+      {document("\"9.0\"", "[true]"), "ValueError: The update document's 'mustUpdate' is not a JSON true or false."},
+      {document("9.0"), "ValueError: The update document's 'version' is not a JSON string."},
+      {document("NaN"), "ValueError: The update document's 'version' is not a JSON string."},
+      {document("\"9.0\"", "false", "{}"), "ValueError: The update document's 'url' is not a JSON string."},
+      {document("\"9.0\"", "false", "\"u\"", "", "null"), "ValueError: The update document's 'date' is not a JSON string."},
+      {document("\"9.0\"", "false", "\"u\"", "", "\"d\"", "[\"c\"]"),
+       "ValueError: The update document's 'changes' is not a JSON string."},
+      // The last of two keys counts, and is checked.
+      {document("\"9.0\"", "true", "\"u\"", ", \"mustUpdate\": \"yes\""),
+       "ValueError: The update document's 'mustUpdate' is not a JSON true or false."},
+      // Versions are plain ASCII decimal numbers separated by dots.
+      {document("\"3_0\""), "ValueError: Not a version: '3_0'"},
+      {document("\"\\u0663\""), "ValueError: Not a version: "},       // an Arabic-Indic three
+      {document("\"\\uff13.0\""), "ValueError: Not a version: "},     // a full-width three
+      {document("\"+3\""), "ValueError: Not a version: '+3'"},
+      {document("\" 3\""), "ValueError: Not a version: ' 3'"},
+      {document("\"3.\""), "ValueError: Not a version: '3.'"},
+      {document("\".3\""), "ValueError: Not a version: '.3'"},
+      {document("\"3..0\""), "ValueError: Not a version: '3..0'"},
+      {document("\"\""), "ValueError: Not a version: ''"},
+      {document("\"1e3\""), "ValueError: Not a version: '1e3'"},
+      {document("\"3.0-beta\""), "ValueError: Not a version: '3.0-beta'"},
+      {document("\"" + std::string(5000, '9') + "\""), "ValueError: The update document's 'version' is longer than"},
+      // Huge and deep documents.
+      {document("\"9.0\"", "false", "\"u\"", "", "\"d\"", "\"" + std::string(2 * 1024 * 1024, 'x') + "\""),
+       "ValueError: The update document is larger than 1048576 bytes."},
+      {document("\"9.0\"", "false", "\"u\"", "", "\"d\"", "\"" + std::string(70000, 'x') + "\""),
+       "ValueError: The update document's 'changes' is longer than 65536 characters."},
+      {deep, "ValueError: The update document is nested too deeply."},
+      {document("\"9.0\"", "false", "\"u\"", ", \"more\": " + deep), "ValueError: The update document is nested too deeply."},
+      {document("\"9.0\"", "1" + std::string(5000, '0')), "ValueError: Exceeds the limit"},
   };
   for (const auto& c : cases) {
     Session::current().clearLog();
     writeFile(root / "served" / "latest.json", c.document);
     checkForUpdates();
     auto e = errors();
-    ASSERT_EQ(e.size(), 1u) << c.document << "\n" << Session::current().logText();
-    EXPECT_EQ(e[0].rfind(c.errorStart, 0), 0u) << e[0];
+    const std::string shown = c.document.substr(0, 120);
+    ASSERT_EQ(e.size(), 1u) << shown << "\n" << Session::current().logText().substr(0, 2000);
+    EXPECT_EQ(e[0].rfind(c.errorStart, 0), 0u) << shown << "\n" << e[0].substr(0, 300);
     EXPECT_TRUE(Session::current().logContains("# Traceback (most recent call last):"));
-    EXPECT_TRUE(Session::current().dialogs().empty());
+    EXPECT_TRUE(Session::current().dialogs().empty()) << shown;
   }
+
+  // Odd but sound versions are compared as numbers.
+  for (const char* version : {"0002.2.4.1", "10.0.0.0.0.0", "2.2.4.0000000001"}) {
+    Session::current().clearDialogs();
+    Session::current().queueDialogAnswer("Ask me later");
+    writeFile(root / "served" / "latest.json", document(std::string("\"") + version + "\""));
+    checkForUpdates();
+    EXPECT_EQ(Session::current().dialogs().size(), 1u) << version;
+  }
+  EXPECT_EQ(errors().size(), 1u);  // only the last of the table above
+}
+
+TEST_F(UpdateCheck, WithoutAnEndpointTheCheckIsOffAndSaysSoOnce) {
+  // The endpoint the build wrote into the module.
+  MString packaged;
+  ASSERT_TRUE(MGlobal::executePythonCommand("import marlox.marloxUpdate as u\n", false, false));
+  ASSERT_TRUE(MGlobal::executePythonCommand("u.PACKAGED_URL", packaged));
+  EXPECT_EQ(packaged.str(), UPDATE_TEST_PACKAGED_ENDPOINT);
+  // A build without one: the check asks nobody, and says so once.
+  ASSERT_TRUE(MGlobal::executePythonCommand("u.PACKAGED_URL = ''"));
+  ::unsetenv("QEL_UPDATE_CHECK_URL");
+  publish("9.0", true, server.url("installer.run"));
+  checkForUpdates();
+  checkForUpdates();
+  const std::string off = "The Tolvane Pelorin update check is off: this build names no update endpoint.";
+  std::size_t said = 0;
+  for (const auto& entry : Session::current().log()) said += entry.text.find(off) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(said, 1u) << Session::current().logText();
+  EXPECT_TRUE(Session::current().dialogs().empty());
+  // Asked for from the menu, it says so again.
+  Session::current().clearLog();
+  ASSERT_TRUE(MGlobal::executePythonCommand("u.checkForUpdates(requested=True)"));
+  EXPECT_TRUE(Session::current().logContains(off)) << Session::current().logText();
+  // The environment's address still overrides the build's.
+  setSetting("QEL_UPDATE_CHECK_URL", server.url("latest.json"));
+  Session::current().queueDialogAnswer("Ask me later");
+  checkForUpdates();
+  EXPECT_EQ(Session::current().dialogs().size(), 1u);
+  EXPECT_TRUE(errors().empty()) << Session::current().logText();
+}
+
+TEST_F(UpdateCheck, RedirectsAreFollowedOnlyToHttpAndHttps) {
+  publish("9.0", false, server.url("installer.run"));
+  auto redirectTo = [](const std::string& target) {
+    std::string encoded;
+    for (unsigned char c : target) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      encoded += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return server.url("redirect?to=" + encoded);
+  };
+  // To http: followed.
+  setSetting("QEL_UPDATE_CHECK_URL", redirectTo(server.url("latest.json")));
+  Session::current().queueDialogAnswer("Ask me later");
+  checkForUpdates();
+  EXPECT_EQ(Session::current().dialogs().size(), 1u);
+  // To any other scheme: refused, and the check ends quietly.
+  for (const std::string& target : {std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/latest.json"),
+                                    std::string("data:,{}")}) {
+    Session::current().clearDialogs();
+    setSetting("QEL_UPDATE_CHECK_URL", redirectTo(target));
+    checkForUpdates();
+    EXPECT_TRUE(Session::current().dialogs().empty()) << target;
+    EXPECT_TRUE(errors().empty()) << target << "\n" << Session::current().logText();
+  }
+  // An installer address that redirects elsewhere downloads nothing.
+  setSetting("QEL_UPDATE_CHECK_URL", server.url("latest.json"));
+  publish("9.0", false, redirectTo("file:///etc/hostname"));
+  Session::current().queueDialogAnswer("Download Now");
+  checkForUpdates();
+  auto e = errors();
+  ASSERT_EQ(e.size(), 1u) << Session::current().logText();
+  EXPECT_EQ(e[0].rfind("marlox.marloxUpdate.DownloadFailed: The update download failed: redirected to an address that is not http", 0),
+            0u)
+      << e[0];
+  EXPECT_TRUE(downloadsEmpty());
+  EXPECT_TRUE(Session::current().progressHistory().empty());
+}
+
+TEST_F(UpdateCheck, DownloadsKeepTheirSizeAndTimeLimits) {
+  serveInstaller("installer.run");  // about 40 KB
+  struct Case {
+    const char* what;
+    const char* path;
+    const char* sizeLimit;
+    const char* timeLimit;
+    const char* errorStart;
+    bool windowOpened;
+  };
+  const Case cases[] = {
+      {"a size announced above the limit", "installer.run", "10000", "60",
+       "marlox.marloxUpdate.DownloadFailed: The update download is larger than 10000 bytes.", false},
+      {"a body that outgrows the limit", "nolength/installer.run", "10000", "60",
+       "marlox.marloxUpdate.DownloadFailed: The update download is larger than 10000 bytes.", true},
+      {"a server that sends a byte at a time", "trickle/installer.run", "100000", "1",
+       "marlox.marloxUpdate.DownloadFailed: The update download took longer than its time limit.", true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    serveInstaller("installer.run");
+    setSetting("QEL_UPDATE_DOWNLOAD_SIZE_LIMIT", c.sizeLimit);
+    setSetting("QEL_UPDATE_DOWNLOAD_TIME_LIMIT", c.timeLimit);
+    setSetting("QEL_UPDATE_TIMEOUT", "10");
+    publish("9.0", false, server.url(c.path));
+    Session::current().queueDialogAnswer("Download Now");
+    const auto start = std::chrono::steady_clock::now();
+    checkForUpdates();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto e = errors();
+    ASSERT_EQ(e.size(), 1u) << c.what << "\n" << Session::current().logText();
+    EXPECT_EQ(e[0].rfind(c.errorStart, 0), 0u) << c.what << "\n" << e[0];
+    // The limit, not the network timeout, ended it.
+    EXPECT_LT(seconds, 8.0) << c.what;
+    EXPECT_FALSE(fs::exists(root / "marker")) << c.what;
+    EXPECT_TRUE(downloadsEmpty()) << c.what;
+    auto history = Session::current().progressHistory();
+    EXPECT_EQ(!history.empty(), c.windowOpened) << c.what;
+    if (!history.empty()) {
+      EXPECT_FALSE(history.back().open) << c.what;
+    }
+  }
+}
+
+TEST_F(UpdateCheck, CancelIsSeenWhileTheServerStalls) {
+  // The server sends the headers and a KiB, then nothing for 20 s; the
+  // network timeout is 10 s. The user's cancel still ends it at once.
+  serveInstaller("installer.run");
+  setSetting("QEL_UPDATE_TIMEOUT", "10");
+  publish("9.0", false, server.url("stall/installer.run"));
+  Session::current().queueDialogAnswer("Download Now");
+  Session::current().setProgressCancelAfter(0);
+  const auto start = std::chrono::steady_clock::now();
+  checkForUpdates();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_TRUE(errors().empty()) << Session::current().logText();
+  EXPECT_FALSE(fs::exists(root / "marker"));
+  EXPECT_TRUE(downloadsEmpty());
+  auto history = Session::current().progressHistory();
+  ASSERT_FALSE(history.empty());
+  EXPECT_FALSE(history.back().open);
 }
 
 TEST_F(UpdateCheck, VerifiedInstallerRunsWithProgressAndIsDeleted) {
@@ -436,18 +637,31 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsDeletedUnstarted) {
 }
 
 TEST_F(UpdateCheck, ServerChosenFileNameStaysInTheDownloadFolder) {
+  const std::string refused = "<refused>";
+  std::string eAcute128;
+  for (int i = 0; i < 128; ++i) eAcute128 += "\xc3\xa9";  // 256 bytes
   struct Case {
-    const char* url;
-    const char* name;  // null: refused
+    std::string url;
+    std::string name;
   };
   const Case cases[] = {
       {"https://h/a/b/setup.run", "setup.run"},
       {"https://h/..\\\\..\\\\setup.run", "setup.run"},
       {"https://h/a/....setup.run", "setup.run"},
       {"https://h/a/se..tup.run", "setup.run"},
-      {"https://h/a/", nullptr},
-      {"https://h/a/..", nullptr},
-      {"https://h/a/\\\\", nullptr},
+      {"https://h/a/", refused},
+      {"https://h/a/..", refused},
+      {"https://h/a/\\\\", refused},
+      // Hostile names: encoded separators stay text, a NUL goes, a query is
+      // part of the name, a name the file system cannot hold is refused.
+      {"https://h/a/%2e%2e%2f..%2fsetup.run", "%2e%2e%2f%2fsetup.run"},
+      {std::string("https://h/a/set\0up.run", 22), "setup.run"},
+      {"https://h/a/setup.run?key=1&b=/../x", "x"},
+      {"https://h/a/-rf", "-rf"},
+      {"https://h/a/\xc3\xa9t\xc3\xa9.run", "\xc3\xa9t\xc3\xa9.run"},
+      {"https://h/a/" + std::string(255, 'x'), std::string(255, 'x')},
+      {"https://h/a/" + std::string(256, 'x'), refused},
+      {"https://h/a/" + eAcute128, refused},
   };
   for (const auto& c : cases) {
     std::string code = std::string("import marlox.marloxUpdate as u\n") + "try:\n    name = u.downloadFileName(" +
@@ -455,7 +669,7 @@ TEST_F(UpdateCheck, ServerChosenFileNameStaysInTheDownloadFolder) {
     ASSERT_TRUE(MGlobal::executePythonCommand(MString(code))) << Session::current().logText();
     MString name;
     ASSERT_TRUE(MGlobal::executePythonCommand("'<refused>' if name is None else name", name));
-    EXPECT_EQ(name.str(), c.name ? c.name : "<refused>") << c.url;
+    EXPECT_EQ(name.str(), c.name) << c.url.substr(0, 80);
   }
   // End to end, an address that names no file downloads nothing.
   publish("2.3.0.0", false, server.url(""));

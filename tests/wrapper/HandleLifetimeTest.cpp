@@ -5,9 +5,13 @@
 
 #include "WrapperTestSupport.h"
 #include "wrapper/Camera.h"
+#include "wrapper/FrameBuffer.h"
+#include "wrapper/Image.h"
+#include "wrapper/Light.h"
 #include "wrapper/MarloxError.h"
 #include "wrapper/MaterialSystem.h"
 #include "wrapper/Node.h"
+#include "wrapper/PostEffect.h"
 #include "wrapper/Scene.h"
 #include "wrapper/Shader.h"
 #include "wrapper/Value.h"
@@ -29,7 +33,62 @@ std::size_t indexOf(const std::vector<void*>& list, void* h) {
   return list.size();
 }
 
+// Resets the handle through the base class and checks that it then holds a
+// fresh empty record of its own kind, and that its SDK object went.
+template <class Handle>
+void expectResetToItsOwnKind(Handle handle, const char* kind) {
+  void* raw = handle.getHandle();
+  static_cast<mxo::Object&>(handle).reset();
+  EXPECT_FALSE(handle.isValid()) << kind;
+  EXPECT_STREQ(handle.getTypeName(), kind);
+  auto* record = dynamic_cast<typename Handle::Data*>(handle.record().get());
+  ASSERT_NE(record, nullptr) << kind << " reads a record of another kind";
+  EXPECT_EQ(record->handle, nullptr) << kind;
+  EXPECT_TRUE(record->owned) << kind;
+  EXPECT_EQ(record->context, nullptr) << kind;
+  if (raw) {
+    EXPECT_FALSE(qeltest::isLive(raw)) << kind;
+  }
+}
+
 }  // namespace
+
+TEST_F(WrapperTest, ResetGivesAFreshRecordOfTheHandlesOwnKind) {
+  mxo::MaterialSystem ms(context, nullptr, true);
+  const qel_image_format rgba{4, QEL_COMPONENT_TYPE_FLOAT32};
+  expectResetToItsOwnKind(context.createScene(), "Scene");
+  expectResetToItsOwnKind(newMesh(), "Shape");
+  expectResetToItsOwnKind(context.createCamera(), "Camera");
+  expectResetToItsOwnKind(context.createDirectionalLight(), "DirectionalLight");
+  expectResetToItsOwnKind(context.createPointLight(), "PointLight");
+  expectResetToItsOwnKind(context.createSpotLight(), "SpotLight");
+  expectResetToItsOwnKind(context.createIESLight(), "IESLight");
+  expectResetToItsOwnKind(context.createEnvironmentLight(), "EnvironmentLight");
+  expectResetToItsOwnKind(mxo::Image(context, 0.5f, 0.5f, 0.5f), "Image");
+  expectResetToItsOwnKind(mxo::FrameBuffer(context, 4, 4, rgba), "FrameBuffer");
+  expectResetToItsOwnKind(mxo::PostEffect(context, QEL_POST_EFFECT_TONE_MAP), "PostEffect");
+  expectResetToItsOwnKind(mxo::MaterialSystem(context, nullptr, true), "MaterialSystem");
+  expectResetToItsOwnKind(mxo::Node(ms, QEL_MATERIAL_NODE_DIFFUSE, true), "Node");
+  expectResetToItsOwnKind(mxo::ValueNode(ms, QEL_MATERIAL_NODE_CHECKER_TEXTURE), "ValueNode");
+  expectResetToItsOwnKind(mxo::Shader::createPlain(ms, QEL_MATERIAL_NODE_DIFFUSE), "Shader");
+  // A general light handle keeps the kind of the light it held.
+  expectResetToItsOwnKind(mxo::Light(context.createEnvironmentLight()), "EnvironmentLight");
+  // A context handle without a record (what a context's getContext gives).
+  expectResetToItsOwnKind(context.getContext(), "Context");
+  EXPECT_TRUE(errorLines().empty());
+
+  // A reset shape and scene keep reading their own fields.
+  mxo::Shape shape = newMesh();
+  shape.setShader(mxo::Shader::createPlain(ms, QEL_MATERIAL_NODE_DIFFUSE));
+  static_cast<mxo::Object&>(shape).reset();
+  EXPECT_FALSE(shape.getShader().isValid());
+  EXPECT_FALSE(shape.data()->isAreaLight);
+  mxo::Scene scene = context.createScene();
+  scene.setCamera(context.createCamera());
+  static_cast<mxo::Object&>(scene).reset();
+  EXPECT_FALSE(scene.data()->camera.isValid());
+  EXPECT_TRUE(scene.data()->environmentOverrides.empty());
+}
 
 TEST_F(WrapperTest, ReleaseGoesChildrenFirstAndTheContextLast) {
   void* rawContext = context.getHandle();

@@ -1,6 +1,7 @@
 // The built-in commands' registration and their flag reading.
 #include "internal/Builtins.h"
 #include "internal/Ui.h"
+#include "python/PythonHost.h"
 
 namespace mayahost {
 namespace detail {
@@ -114,6 +115,9 @@ void registerBuiltinCommands(Host& h) {
   registerDagCommands(h);
   registerSessionCommands(h);
   registerUiCommands(h);
+  // The host's python command is there from the start, as in the host; the
+  // interpreter itself starts on the first run.
+  python::registerMelCommand(*h.interp);
 }
 
 }  // namespace detail

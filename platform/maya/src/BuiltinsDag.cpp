@@ -3,6 +3,7 @@
 
 #include <maya/MFnData.h>
 
+#include "internal/Access.h"
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
 #include "internal/PlugAccess.h"
@@ -33,7 +34,7 @@ mel::Value listRelatives(Host& h, Args& a) {
   std::vector<std::string> out;
   auto names = a.positionalStrings();
   if (names.empty())
-    for (const auto& item : h.selection.items()) names.push_back(nodeOf(item.node)->name);
+    for (const auto& item : Access::items(h.selection)) names.push_back(nodeOf(item.node)->name);
   auto add = [&](const NodePtr& n) {
     if (!type.empty() && !nodeIsA(n, type)) return;
     if (a.has("shapes") && !n->type->isShape) return;
@@ -319,7 +320,7 @@ mel::Value sets(Host& h, Args& a) {
     std::vector<Member> members;
     std::vector<std::string> targets = names;
     if (targets.empty())
-      for (const auto& item : h.selection.items()) targets.push_back(nodeOf(item.node)->name);
+      for (const auto& item : Access::items(h.selection)) targets.push_back(nodeOf(item.node)->name);
     for (const auto& n : targets) {
       auto m = membersOf(h, n);
       members.insert(members.end(), m.begin(), m.end());

@@ -5,6 +5,7 @@
 
 #include <maya/MFnData.h>
 
+#include "internal/Access.h"
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
 #include "internal/Notify.h"
@@ -390,7 +391,7 @@ mel::Value deleteCmd(Host& h, Args& a) {
   std::vector<NodePtr> victims;
   auto names = a.positionalStrings();
   if (names.empty()) {
-    for (const auto& item : h.selection.items())
+    for (const auto& item : Access::items(h.selection))
       if (auto n = nodeOf(item.node)) victims.push_back(n);
   }
   for (const auto& name : names) {
@@ -429,7 +430,7 @@ mel::Value ls(Host& h, Args& a) {
   bool longNames = a.has("long");
   std::vector<NodePtr> candidates;
   if (a.has("selection")) {
-    for (const auto& item : h.selection.items())
+    for (const auto& item : Access::items(h.selection))
       if (auto n = nodeOf(item.node)) candidates.push_back(n);
   } else {
     candidates = h.nodes;
@@ -481,8 +482,8 @@ mel::Value rename(Host& h, Args& a) {
   if (names.size() == 2) {
     n = nodeArg(h, names[0]);
     wanted = names[1];
-  } else if (names.size() == 1 && !h.selection.items().empty()) {
-    n = nodeOf(h.selection.items().front().node);
+  } else if (names.size() == 1 && !Access::items(h.selection).empty()) {
+    n = nodeOf(Access::items(h.selection).front().node);
     wanted = names[0];
   } else {
     fail("rename: A node and a new name are needed.");
@@ -510,7 +511,7 @@ mel::Value nodeType(Host& h, Args& a) {
 
 mel::Value addAttr(Host& h, Args& a) {
   auto names = a.positionalStrings();
-  if (names.empty() && !h.selection.items().empty()) names.push_back(nodeOf(h.selection.items().front().node)->name);
+  if (names.empty() && !Access::items(h.selection).empty()) names.push_back(nodeOf(Access::items(h.selection).front().node)->name);
   if (names.empty()) fail("addAttr: No node given.");
   std::string ln = a.str("longName"), sn = a.str("shortName");
   if (ln.empty()) ln = sn;

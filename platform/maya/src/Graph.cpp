@@ -1,4 +1,5 @@
 // Nodes, node types, names and scenes of the dependency graph.
+#include "internal/Access.h"
 #include "internal/Graph.h"
 #include "internal/Notify.h"
 
@@ -200,10 +201,12 @@ TypePtr defineType(Host& h, const std::string& name, MFn::Type apiType, const st
   t->parentType = parentType;
   t->isDag = isDag;
   t->isShape = isShape;
-  if (auto p = findType(h, parentType)) {
+  TypePtr p = findType(h, parentType);
+  if (p) {
     t->attrs = p->attrs;
     t->affects = p->affects;
   }
+  setTypeKinds(*t, p.get());
   for (auto& a : attrs) {
     a->added = true;
     t->attrs.push_back(a);
@@ -403,11 +406,11 @@ void unlinkNode(Host& h, const NodePtr& node, bool notify) {
   h.nodes.erase(std::remove(h.nodes.begin(), h.nodes.end(), node), h.nodes.end());
   // Off the active selection.
   MSelectionList kept;
-  for (const auto& item : h.selection.items()) {
+  for (const auto& item : Access::items(h.selection)) {
     bool uses = nodeOf(item.node) == node;
     for (const auto& p : item.path)
       if (nodeOf(p) == node) uses = true;
-    if (!uses) kept.addItem(item, false);
+    if (!uses) Access::addItem(kept, item, false);
   }
   h.selection = kept;
   // Callbacks tied to the node.

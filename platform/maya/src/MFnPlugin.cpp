@@ -106,7 +106,9 @@ MStatus MFnPlugin::registerNode(const MString& typeName, const MTypeId& typeId, 
     case MPxNode::kLocatorNode: parent = "locator"; apiType = MFn::kPluginLocatorNode; break;
     case MPxNode::kSurfaceShape: parent = "shape"; apiType = MFn::kPluginShape; break;
     case MPxNode::kTransformNode: parent = "transform"; apiType = MFn::kPluginTransformNode; break;
-    case MPxNode::kObjectSet: parent = "objectSet"; apiType = MFn::kSet; break;
+    case MPxNode::kObjectSet: parent = "objectSet"; apiType = MFn::kPluginObjectSet; break;
+    case MPxNode::kHwShaderNode: apiType = MFn::kPluginHwShaderNode; break;
+    case MPxNode::kHardwareShader: apiType = MFn::kPluginHardwareShader; break;
     default: break;
   }
   TypePtr parentType = findType(h, parent);

@@ -65,7 +65,10 @@ MStatus MImage::getSize(unsigned int& width, unsigned int& height) const {
 MImage::MPixelType MImage::pixelType() const { return type_; }
 unsigned char* MImage::pixels() const { return bytes_.empty() ? nullptr : bytes_.data(); }
 float* MImage::floatPixels() const { return floats_.empty() ? nullptr : floats_.data(); }
-int MImage::depth() const { return type_ == kByte ? 4 : type_ == kFloat ? 16 : 0; }
+MStatus MImage::getDepth(unsigned int& depth) const {
+  depth = type_ == kByte ? 4 : type_ == kFloat ? 16 : 0;
+  return type_ == kUnknown ? MStatus::kFailure : MStatus::kSuccess;
+}
 
 void MImage::release() {
   bytes_.clear();

@@ -5,6 +5,7 @@
 
 #include <maya/MItDependencyNodes.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 
 using namespace mayahost::detail;
@@ -32,7 +33,7 @@ void MItDag::build(const MObject& root) {
     while (!queue.empty()) {
       auto p = queue.front();
       queue.pop_front();
-      all.push_back(MDagPath(p));
+      all.push_back(Access::dagPath(p));
       for (const auto& c : nodeOf(p.back())->children) {
         auto q = p;
         q.push_back(MObject(c));
@@ -44,7 +45,7 @@ void MItDag::build(const MObject& root) {
     while (!stack.empty()) {
       auto p = stack.back();
       stack.pop_back();
-      all.push_back(MDagPath(p));
+      all.push_back(Access::dagPath(p));
       auto& kids = nodeOf(p.back())->children;
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto q = p;
@@ -118,12 +119,12 @@ unsigned int MItDag::depth(MStatus* status) const {
 
 MStatus MItDag::prune() {
   if (isDone()) return MS::kFailure;
-  const auto& base = paths_[index_].nodes();
+  const auto& base = Access::nodes(paths_[index_]);
   size_t j = index_ + 1;
   // Drop the paths that go through the current one.
   std::vector<MDagPath> kept(paths_.begin(), paths_.begin() + static_cast<long>(j));
   for (; j < paths_.size(); ++j) {
-    const auto& p = paths_[j].nodes();
+    const auto& p = Access::nodes(paths_[j]);
     bool below = p.size() > base.size() && std::equal(base.begin(), base.end(), p.begin());
     if (!below) kept.push_back(paths_[j]);
   }

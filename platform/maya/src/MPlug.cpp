@@ -1,5 +1,7 @@
 #include <maya/MPlug.h>
 
+#include <maya/MDGContext.h>
+
 #include <maya/MFnData.h>
 #include <maya/MIntArray.h>
 #include <maya/MPlugArray.h>
@@ -119,6 +121,17 @@ MStatus MPlug::getValue(float& v) const { MStatus s; v = asFloat(&s); return s; 
 MStatus MPlug::getValue(double& v) const { MStatus s; v = asDouble(&s); return s; }
 MStatus MPlug::getValue(MString& v) const { MStatus s; v = asString(&s); return s; }
 MStatus MPlug::getValue(MObject& v) const { MStatus s; v = asMObject(&s); return s; }
+
+// Reads in a context: the stand-in evaluates every context as the normal one
+// (see MDGContext.h).
+MStatus MPlug::getValue(bool& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(char& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(short& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(int& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(float& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(double& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(MString& v, const MDGContext&) const { return getValue(v); }
+MStatus MPlug::getValue(MObject& v, const MDGContext&) const { return getValue(v); }
 
 MStatus MPlug::setValue(bool v) { return writeNumber(*this, v ? 1.0 : 0.0); }
 MStatus MPlug::setValue(char v) { return writeNumber(*this, v); }

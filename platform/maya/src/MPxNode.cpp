@@ -10,6 +10,7 @@
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 #include "internal/PlugAccess.h"
 
@@ -42,7 +43,7 @@ bool computePlug(Host& h, const PlugRef& p) {
   auto key = std::make_pair(p.node.get(), p.attr);
   if (running.count(key)) return false;
   running.insert(key);
-  MDataBlock block{MObject(p.node)};
+  MDataBlock block = Access::dataBlock(MObject(p.node));
   MStatus s;
   try {
     s = p.node->user->compute(plugOf(p), block);
@@ -156,19 +157,19 @@ MDataHandle handleFor(const MObject& node, const MObject& attr, std::vector<int>
   }
   if (indices.size() != static_cast<size_t>(a->arrayDepth())) indices.assign(static_cast<size_t>(a->arrayDepth()), -1);
   if (status) *status = MS::kSuccess;
-  return MDataHandle(node, attr, std::move(indices), output);
+  return Access::dataHandle(node, attr, std::move(indices), output);
 }
 
 }  // namespace
 
 MDataHandle MDataBlock::inputValue(const MPlug& plug, MStatus* status) {
-  return handleFor(node_, plug.attribute(), plug.indices(), false, status);
+  return handleFor(node_, plug.attribute(), Access::indices(plug), false, status);
 }
 MDataHandle MDataBlock::inputValue(const MObject& attribute, MStatus* status) {
   return handleFor(node_, attribute, {}, false, status);
 }
 MDataHandle MDataBlock::outputValue(const MPlug& plug, MStatus* status) {
-  return handleFor(node_, plug.attribute(), plug.indices(), true, status);
+  return handleFor(node_, plug.attribute(), Access::indices(plug), true, status);
 }
 MDataHandle MDataBlock::outputValue(const MObject& attribute, MStatus* status) {
   return handleFor(node_, attribute, {}, true, status);
@@ -302,6 +303,16 @@ void MDataHandle::set(const MString& v) {
   Datum d;
   d.str = v.str();
   writeHandle(refFor(node_, attr_, indices_), d);
+}
+
+void MDataHandle::set(float a, float b) {
+  double v[] = {a, b};
+  setChildren(node_, attr_, indices_, v, 2);
+}
+
+void MDataHandle::set(double a, double b) {
+  double v[] = {a, b};
+  setChildren(node_, attr_, indices_, v, 2);
 }
 
 void MDataHandle::set(float a, float b, float c) {

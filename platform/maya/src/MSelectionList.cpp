@@ -4,6 +4,7 @@
 #include <maya/MPlug.h>
 #include <maya/MStringArray.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 #include "internal/PlugAccess.h"
 
@@ -11,12 +12,12 @@ using namespace mayahost::detail;
 
 namespace {
 
-bool sameItem(const MSelectionList::Item& a, const MSelectionList::Item& b) {
+bool sameItem(const Access::SelectionItem& a, const Access::SelectionItem& b) {
   return a.node == b.node && a.attribute == b.attribute && a.indices == b.indices && a.path == b.path &&
          a.component == b.component;
 }
 
-std::string itemName(const MSelectionList::Item& item) {
+std::string itemName(const Access::SelectionItem& item) {
   auto n = nodeOf(item.node);
   if (!n) return std::string();
   if (!item.attribute.isNull()) {
@@ -89,7 +90,7 @@ MStatus MSelectionList::add(const MDagPath& path, const MObject& component, bool
   if (!path.isValid()) return MS::kInvalidParameter;
   Item item;
   item.node = path.node();
-  item.path = path.nodes();
+  item.path = Access::nodes(path);
   item.component = component;
   addItem(item, mergeWithExisting);
   return MS::kSuccess;
@@ -100,7 +101,7 @@ MStatus MSelectionList::add(const MPlug& plug, bool mergeWithExisting) {
   Item item;
   item.node = plug.node();
   item.attribute = plug.attribute();
-  item.indices = plug.indices();
+  item.indices = Access::indices(plug);
   addItem(item, mergeWithExisting);
   return MS::kSuccess;
 }
@@ -140,14 +141,14 @@ MStatus MSelectionList::getDependNode(unsigned int index, MObject& node) const {
 
 MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& path, MObject& component) const {
   if (index >= items_.size() || items_[index].path.empty()) return MS::kFailure;
-  path = MDagPath(items_[index].path);
+  path = Access::dagPath(items_[index].path);
   if (&component != &MObject::kNullObj) component = items_[index].component;
   return MS::kSuccess;
 }
 
 MStatus MSelectionList::getPlug(unsigned int index, MPlug& plug) const {
   if (index >= items_.size() || items_[index].attribute.isNull()) return MS::kFailure;
-  plug = MPlug(items_[index].node, items_[index].attribute, items_[index].indices);
+  plug = Access::plug(items_[index].node, items_[index].attribute, items_[index].indices);
   return MS::kSuccess;
 }
 

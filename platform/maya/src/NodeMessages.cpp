@@ -10,6 +10,7 @@
 #include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 #include "internal/Notify.h"
 #include "internal/PlugAccess.h"
@@ -223,7 +224,7 @@ MCallbackId MDagMessage::addWorldMatrixModifiedCallback(MDagPath& instance, MWor
   rec.function = reinterpret_cast<void*>(func);
   rec.clientData = clientData;
   rec.node = nodeOf(instance.node());
-  rec.path = instance.nodes();
+  rec.path = Access::nodes(instance);
   if (status) *status = MS::kSuccess;
   return host().addCallback(std::move(rec));
 }

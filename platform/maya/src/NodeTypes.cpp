@@ -61,7 +61,7 @@ void registerBuiltinTypes(Host& h) {
   // Shading.
   AttrPtr outColor = color("outColor", "oc", 0, 0, 0);
   outColor->writable = false;
-  defineType(h, "lambert", MFn::kDependencyNode, "node",
+  defineType(h, "lambert", MFn::kLambert, "node",
              {color("color", "c", 0.5f, 0.5f, 0.5f), color("transparency", "it", 0, 0, 0),
               color("ambientColor", "ambc", 0, 0, 0), color("incandescence", "ic", 0, 0, 0),
               makeNumeric("diffuse", "dc", MFnNumericData::kFloat, 0.8), outColor,

@@ -18,7 +18,7 @@ _ITEMS = (
     ("Render Settings", "select -replace TolvanePelorinGlobals"),
     None,
     ("Check for Updates",
-     'python("import marlox.marloxUpdate; marlox.marloxUpdate.checkForUpdates()")'),
+     'python("import marlox.marloxUpdate; marlox.marloxUpdate.checkForUpdates(requested=True)")'),
     ("About " + marlox.PLUGIN_NAME,
      'confirmDialog -title "About %s" -message "%s %s" -button "OK"'
      % (marlox.PLUGIN_NAME, marlox.PLUGIN_NAME, marlox.PLUGIN_VERSION)),

@@ -2,15 +2,19 @@
 
 setShaderCachePathEnvironment(version)
     Points MX_SHADER_CACHE_PATH, when it is not set, at the shader-cache
-    folder of that plug-in version under the user's local data folder:
-    <local data>/TolvanePelorin/Maya/ShaderCache/<version>/ (the local data
-    folder is XDG_DATA_HOME when that is an absolute path, else
-    ~/.local/share). The folder is made with its parents. A value the user
-    set is left alone.
+    folder under the user's local data folder:
+    <local data>/TolvanePelorin/Maya/ShaderCache/API_<renderer API version>/
+    (the local data folder is XDG_DATA_HOME when that is an absolute path,
+    else ~/.local/share). It is the one folder that the plug-in's own code
+    hands the renderer: compiled shaders belong to the renderer's API, not to
+    a plug-in version, so every plug-in version of one API shares them. The
+    folder is made with its parents. A value the user set is left alone.
 """
 
 import os
 import re
+
+import marlox
 
 SHADER_CACHE_VARIABLE = "MX_SHADER_CACHE_PATH"
 
@@ -31,17 +35,19 @@ def localDataFolder(environ=None):
 
 
 def shaderCacheFolder(version, environ=None):
-    """The shader-cache folder of a plug-in version, ending in a separator.
+    """The shader-cache folder, ending in a separator; None when there is no
+    local data folder.
 
-    Raises ValueError for a version that is not numbers and dots, so that
-    the text can never lead out of the cache folder.
+    Raises ValueError for a version that is not numbers and dots: the
+    plug-in passes its own version, and anything else is a caller's fault.
     """
     if not isinstance(version, str) or not _VERSION.match(version):
         raise ValueError("not a plug-in version: %r" % (version,))
     local = localDataFolder(environ)
     if local is None:
         return None
-    return os.path.join(local, "TolvanePelorin", "Maya", "ShaderCache", version) + os.sep
+    api = "API_%x" % marlox.RENDERER_API_VERSION
+    return os.path.join(local, "TolvanePelorin", "Maya", "ShaderCache", api) + os.sep
 
 
 def setShaderCachePathEnvironment(version):

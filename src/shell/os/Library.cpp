@@ -46,6 +46,24 @@ bool freeLibrary(LibraryHandle library, std::string* error) {
   return false;
 }
 
+bool pinLibraryOf(const void* address, std::string* error) {
+  Dl_info info{};
+  if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) {
+    if (error) *error = "the address is in no loaded library";
+    return false;
+  }
+  // Opening it again without loading marks it never to be unloaded; the
+  // extra reference is given back at once.
+  ::dlerror();
+  void* handle = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  if (!handle) {
+    takeError(error, "the library could not be pinned");
+    return false;
+  }
+  ::dlclose(handle);
+  return true;
+}
+
 std::string modulePath(const void* address) {
   if (!address) address = reinterpret_cast<const void*>(&modulePath);
   Dl_info info{};

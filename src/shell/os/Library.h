@@ -23,6 +23,12 @@ void* librarySymbol(LibraryHandle library, const char* name, std::string* error 
 // and succeeds.
 bool freeLibrary(LibraryHandle library, std::string* error = nullptr);
 
+// Keeps the shared library that holds the address loaded until the process
+// ends, whoever releases it: for runtimes whose threads or start-up data
+// cannot outlive their code. False when the address is in no library that
+// is loaded, or the system refuses.
+bool pinLibraryOf(const void* address, std::string* error = nullptr);
+
 // The absolute path of the shared library or program whose code or data
 // holds the address; with no address, the library that holds this layer.
 // Empty when the system cannot tell.

@@ -1,6 +1,7 @@
 #include "shell/os/VideoControllers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,10 +61,19 @@ std::string keyedValue(const fs::path& file, const std::string& key) {
   return std::string();
 }
 
-// The proprietary NVIDIA module's version line reads
-// "NVRM version: NVIDIA UNIX x86_64 Kernel Module  535.54.03  <date>".
-std::string nvidiaModuleVersion(const fs::path& procRoot) {
-  std::string line = readFirstLine(procRoot / "driver/nvidia/version");
+// A driver name that can stand in a path: letters, digits, '_' and '-'.
+bool isPlainDriverName(const std::string& driver) {
+  if (driver.empty()) return false;
+  for (char c : driver)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  return true;
+}
+
+// Drivers that keep a /proc/driver/<driver> folder (the proprietary NVIDIA
+// one does) write their version line as
+// "<XX>RM version: <vendor> UNIX x86_64 Kernel Module  535.54.03  <date>".
+std::string procDriverVersion(const fs::path& procRoot, const std::string& driver) {
+  std::string line = readFirstLine(procRoot / "driver" / driver / "version");
   static const std::regex version(R"(Kernel Module\s+([0-9]+(\.[0-9]+)+))");
   std::smatch match;
   if (std::regex_search(line, match, version)) return match[1].str();
@@ -129,9 +139,10 @@ std::vector<VideoController> readVideoControllers(const std::string& sysRoot, co
     controller.vendorId = parseHexId(readFirstLine(device / "vendor"));
     controller.deviceId = parseHexId(readFirstLine(device / "device"));
 
-    if (controller.driver == "nvidia" && !controller.pciSlot.empty())
-      controller.name = keyedValue(fs::path(procRoot) / "driver/nvidia/gpus" / controller.pciSlot / "information",
-                                   "Model");
+    const bool plainDriver = isPlainDriverName(controller.driver);
+    if (plainDriver && !controller.pciSlot.empty() && controller.pciSlot.find('/') == std::string::npos)
+      controller.name = keyedValue(
+          fs::path(procRoot) / "driver" / controller.driver / "gpus" / controller.pciSlot / "information", "Model");
     if (controller.name.empty()) controller.name = readFirstLine(device / "product_name");
     if (controller.name.empty() && controller.vendorId != 0)
       controller.name = pciIdName(pciIdDatabases, controller.vendorId, controller.deviceId);
@@ -141,8 +152,8 @@ std::vector<VideoController> readVideoControllers(const std::string& sysRoot, co
       controller.name = fallback;
     }
 
-    if (controller.driver == "nvidia") controller.driverVersion = nvidiaModuleVersion(procRoot);
-    if (controller.driverVersion.empty() && !controller.driver.empty())
+    if (plainDriver) controller.driverVersion = procDriverVersion(procRoot, controller.driver);
+    if (controller.driverVersion.empty() && plainDriver)
       controller.driverVersion = readFirstLine(fs::path(sysRoot) / "sys/module" / controller.driver / "version");
     if (controller.driverVersion.empty() && !controller.driver.empty()) controller.driverVersion = kernelRelease;
     result.push_back(std::move(controller));

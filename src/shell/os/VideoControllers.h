@@ -4,11 +4,13 @@
 // PCI device each sits on.
 //
 // name: the model as the driver or the PCI id database names it (the
-//   proprietary NVIDIA driver's "Model", the device's product_name, the
-//   vendor and device of pci.ids), else "PCI vvvv:dddd".
-// driverVersion: the driver's own version (the NVIDIA kernel module's
-//   version, /sys/module/<driver>/version), else the kernel release for
-//   drivers that are part of the kernel; empty when unknown.
+//   "Model" that a driver with a /proc/driver/<driver> folder lists for the
+//   card, as the proprietary NVIDIA driver does; the device's product_name;
+//   the vendor and device of pci.ids), else "PCI vvvv:dddd".
+// driverVersion: the driver's own version (the "Kernel Module" version in
+//   /proc/driver/<driver>/version, /sys/module/<driver>/version), else the
+//   kernel release for drivers that are part of the kernel; empty when
+//   unknown.
 
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ std::vector<VideoController> videoControllers();
 void setVideoControllersForTesting(std::optional<std::vector<VideoController>> controllers);
 
 // The controllers found under a system root laid out like / (sysRoot holds
-// sys/class/drm, sys/module; procRoot holds driver/nvidia and
+// sys/class/drm, sys/module; procRoot holds driver/<driver> and
 // sys/kernel/osrelease), with the PCI id databases given (the first readable
 // one is used). For tests and for videoControllers().
 std::vector<VideoController> readVideoControllers(const std::string& sysRoot, const std::string& procRoot,

@@ -11,6 +11,12 @@
 #include <maya/MString.h>
 #include <maya/MTypes.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class MDagPathArray;
 
 class OPENMAYA_EXPORT MDagPath {
@@ -52,10 +58,10 @@ class OPENMAYA_EXPORT MDagPath {
   bool operator==(const MDagPath& o) const { return nodes_ == o.nodes_; }
   bool operator!=(const MDagPath& o) const { return !(*this == o); }
 
-  // Host internal: the nodes from the top of the DAG down to the end.
-  explicit MDagPath(std::vector<MObject> nodes) : nodes_(std::move(nodes)) {}
-  const std::vector<MObject>& nodes() const { return nodes_; }
-
  private:
+  friend struct mayahost::detail::Access;
+  // The nodes from the top of the DAG down to the end.
+  explicit MDagPath(std::vector<MObject> nodes) : nodes_(std::move(nodes)) {}
+
   std::vector<MObject> nodes_;
 };

@@ -7,6 +7,12 @@
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class MPlug;
 
 class OPENMAYA_EXPORT MDataBlock {
@@ -19,9 +25,10 @@ class OPENMAYA_EXPORT MDataBlock {
   MStatus setClean(const MObject& attribute);
   bool isClean(const MPlug& plug);
 
-  // Host internal.
+ private:
+  friend struct mayahost::detail::Access;
+  // The data block of one node, as the host hands it to compute.
   explicit MDataBlock(const MObject& node) : node_(node) {}
 
- private:
   MObject node_;
 };

@@ -12,6 +12,12 @@
 #include <maya/MTypes.h>
 #include <maya/MVector.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class OPENMAYA_EXPORT MDataHandle {
  public:
   MDataHandle() = default;
@@ -39,6 +45,8 @@ class OPENMAYA_EXPORT MDataHandle {
   void set(float v);
   void set(double v);
   void set(const MString& v);
+  void set(float a, float b);
+  void set(double a, double b);
   void set(float a, float b, float c);
   void set(double a, double b, double c);
   void set(const MFloatVector& v);
@@ -53,17 +61,22 @@ class OPENMAYA_EXPORT MDataHandle {
   void setDouble(double v) { set(v); }
   void setString(const MString& v) { set(v); }
   void setMMatrix(const MMatrix& v) { set(v); }
+  void set2Float(float a, float b) { set(a, b); }
+  void set2Double(double a, double b) { set(a, b); }
+  void set3Float(float a, float b, float c) { set(a, b, c); }
+  void set3Double(double a, double b, double c) { set(a, b, c); }
   void setClean();
 
   MDataHandle child(const MObject& attribute);
   MObject attribute() const { return attr_; }
   bool isNumeric() const;
 
-  // Host internal.
+ private:
+  friend struct mayahost::detail::Access;
+  // The handle of one plug's value: read for input, written back for output.
   MDataHandle(const MObject& node, const MObject& attr, std::vector<int> indices, bool output)
       : node_(node), attr_(attr), indices_(std::move(indices)), output_(output) {}
 
- private:
   MObject node_;
   MObject attr_;
   std::vector<int> indices_;

@@ -123,3 +123,8 @@ class OPENMAYA_EXPORT MGeometryRequirements {
 };
 
 }  // namespace MHWRender
+
+// The host declares its render items (MRenderItem, MRenderItemList) in this
+// header; the stand-in keeps them in MRenderItem.h, included here so that
+// code written for the host finds them.
+#include <maya/MRenderItem.h>

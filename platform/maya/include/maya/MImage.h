@@ -29,7 +29,8 @@ class OPENMAYA_EXPORT MImage {
   // The byte pixels (null unless the image holds bytes) and the float pixels.
   unsigned char* pixels() const;
   float* floatPixels() const;
-  int depth() const;  // bytes per pixel
+  // Bytes per pixel: 4 for bytes, 16 for floats; fails for an empty image.
+  MStatus getDepth(unsigned int& depth) const;
   void release();
 
  private:

@@ -9,6 +9,13 @@
 #include <maya/MString.h>
 #include <maya/MTypes.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
+class MDGContext;
 class MPlugArray;
 class MIntArray;
 class MDataHandle;
@@ -48,6 +55,15 @@ class OPENMAYA_EXPORT MPlug {
   MStatus getValue(double& v) const;
   MStatus getValue(MString& v) const;
   MStatus getValue(MObject& v) const;
+  // The value in a context (a given time, or MDGContext::fsNormal).
+  MStatus getValue(bool& v, const MDGContext& context) const;
+  MStatus getValue(char& v, const MDGContext& context) const;
+  MStatus getValue(short& v, const MDGContext& context) const;
+  MStatus getValue(int& v, const MDGContext& context) const;
+  MStatus getValue(float& v, const MDGContext& context) const;
+  MStatus getValue(double& v, const MDGContext& context) const;
+  MStatus getValue(MString& v, const MDGContext& context) const;
+  MStatus getValue(MObject& v, const MDGContext& context) const;
 
   MStatus setValue(bool v);
   MStatus setValue(char v);
@@ -109,13 +125,17 @@ class OPENMAYA_EXPORT MPlug {
 
   bool operator==(const MPlug& o) const;
   bool operator!=(const MPlug& o) const { return !(*this == o); }
-
-  // Host internal.
-  MPlug(const MObject& node, const MObject& attribute, std::vector<int> indices)
-      : node_(node), attr_(attribute), indices_(std::move(indices)) {}
-  const std::vector<int>& indices() const { return indices_; }
+  // Whether the plug is of the given attribute (any node, any element).
+  bool operator==(const MObject& attribute) const { return attr_ == attribute; }
+  bool operator!=(const MObject& attribute) const { return !(*this == attribute); }
 
  private:
+  friend struct mayahost::detail::Access;
+  // A plug of an element (or of a child of an element): the array indices
+  // from the root attribute down.
+  MPlug(const MObject& node, const MObject& attribute, std::vector<int> indices)
+      : node_(node), attr_(attribute), indices_(std::move(indices)) {}
+
   MObject node_;
   MObject attr_;
   std::vector<int> indices_;

@@ -6,6 +6,9 @@
 
 #include <maya/MColor.h>
 #include <maya/MHWGeometry.h>
+// The host declares MGeometryUtilities in its own header; kept reachable from
+// here until the plug-in includes that header itself.
+#include <maya/MHWGeometryUtilities.h>
 #include <maya/MObject.h>
 #include <maya/MRenderItem.h>
 #include <maya/MTypes.h>
@@ -40,14 +43,6 @@ class OPENMAYA_EXPORT MPxGeometryOverride {
 
   MPxGeometryOverride(const MPxGeometryOverride&) = delete;
   MPxGeometryOverride& operator=(const MPxGeometryOverride&) = delete;
-};
-
-// The colours Viewport 2.0 draws a node's wires in.
-class OPENMAYA_EXPORT MGeometryUtilities {
- public:
-  // The active colour (0.26, 1, 0.64) when the path is selected, else the
-  // dormant colour (0, 0.016, 0.376); alpha 1.
-  static MColor wireframeColor(const MDagPath& path);
 };
 
 }  // namespace MHWRender

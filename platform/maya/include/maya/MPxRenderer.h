@@ -13,6 +13,12 @@
 #include <maya/MTypes.h>
 #include <maya/MUuid.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class OPENMAYA_EXPORT MPxRenderer {
  public:
   enum EnvironmentType { kEnvNone = 0, kEnvHDRI, kEnvSky };
@@ -65,14 +71,14 @@ class OPENMAYA_EXPORT MPxRenderer {
   void refresh(const RefreshParams& params);
   void progress(const ProgressParams& params);
 
-  // What the viewer was sent (for tests; thread-safe).
+ private:
+  friend struct mayahost::detail::Access;
+  // What the viewer was sent (thread-safe).
   unsigned int refreshCount() const;
   float lastProgress() const;
-  std::vector<unsigned char> lastImage(unsigned int* width = nullptr, unsigned int* height = nullptr,
-                                       unsigned int* channels = nullptr,
-                                       unsigned int* bytesPerChannel = nullptr) const;
+  std::vector<unsigned char> lastImage(unsigned int* width, unsigned int* height, unsigned int* channels,
+                                       unsigned int* bytesPerChannel) const;
 
- private:
   struct Viewer;
   Viewer* viewer_;
 };

@@ -8,6 +8,12 @@
 #include <maya/MString.h>
 #include <maya/MTypes.h>
 
+namespace mayahost {
+namespace detail {
+struct Access;
+}
+}  // namespace mayahost
+
 class MDagPath;
 class MPlug;
 class MStringArray;
@@ -40,6 +46,8 @@ class OPENMAYA_EXPORT MSelectionList {
   MStatus getSelectionStrings(unsigned int index, MStringArray& names) const;
   bool hasItem(const MObject& node, MStatus* status = nullptr) const;
 
+ private:
+  friend struct mayahost::detail::Access;
   struct Item {
     MObject node;
     MObject attribute;          // a plug's attribute, null for a node
@@ -47,9 +55,7 @@ class OPENMAYA_EXPORT MSelectionList {
     std::vector<MObject> path;  // a DAG path from the root, empty for a dependency node
     MObject component;
   };
-  const std::vector<Item>& items() const { return items_; }
   void addItem(const Item& item, bool merge);
 
- private:
   std::vector<Item> items_;
 };

@@ -34,3 +34,7 @@ class OPENMAYA_EXPORT MShaderManager {
 };
 
 }  // namespace MHWRender
+
+// The host declares MShaderInstance in this header; the stand-in keeps it in
+// MShaderInstance.h, included here so that code written for the host finds it.
+#include <maya/MShaderInstance.h>

@@ -16,14 +16,12 @@
 #include <maya/MTypeId.h>
 #include <maya/MUuid.h>
 
+#include "internal/Kinds.h"
+
 class MPxNode;
 
 namespace mayahost {
 namespace detail {
-
-// Whether an object of kind `actual` answers hasFn(`query`).
-bool fnIsA(MFn::Type actual, MFn::Type query);
-const char* fnName(MFn::Type type);
 
 struct ObjectData : std::enable_shared_from_this<ObjectData> {
   virtual ~ObjectData() = default;
@@ -119,6 +117,9 @@ struct NodeTypeData {
   MTypeId id;
   int pxType = 0;  // MPxNode::Type for plug-in types
   MFn::Type apiType = MFn::kDependencyNode;
+  // Every kind that nodes of the type answer hasFn for: the apiType's kind
+  // chain and the parent type's kinds.
+  std::vector<MFn::Type> kinds;
   void* (*creator)() = nullptr;
   std::vector<AttrPtr> attrs;  // static attributes, inherited ones first
   std::multimap<const AttributeData*, const AttributeData*> affects;  // input -> output
@@ -130,6 +131,11 @@ struct NodeTypeData {
   std::string parentType;
 };
 using TypePtr = std::shared_ptr<NodeTypeData>;
+
+// Fills the type's kinds from its apiType and its parent type (null for a
+// root type). A type whose apiType is kDependencyNode or kUnknown and whose
+// name is one of the host's own types gets that type's kind first.
+void setTypeKinds(NodeTypeData& type, const NodeTypeData* parent);
 
 // A stored plug value: whichever of the fields the attribute's kind uses.
 struct Datum {
@@ -162,6 +168,7 @@ struct NodeData : ObjectData {
 
   ~NodeData() override;
   MFn::Type apiType() const override { return type ? type->apiType : MFn::kInvalid; }
+  bool hasFn(MFn::Type t) const override;
 
   // Every attribute of the node, static then dynamic, roots and children.
   std::vector<AttrPtr> allAttributes() const;

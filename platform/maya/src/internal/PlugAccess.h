@@ -3,6 +3,7 @@
 
 #include <maya/MPlug.h>
 
+#include "internal/Access.h"
 #include "internal/Graph.h"
 
 namespace mayahost {
@@ -13,7 +14,7 @@ inline PlugRef refOf(const MPlug& p) {
   r.node = nodeOf(p.node());
   AttrPtr a = attrOf(p.attribute());
   r.attr = a.get();
-  r.indices = p.indices();
+  r.indices = Access::indices(p);
   return r;
 }
 
@@ -24,7 +25,7 @@ inline MObject objectOf(const AttributeData* a) {
 
 inline MPlug plugOf(const PlugRef& r) {
   if (!r.node || !r.attr) return MPlug();
-  return MPlug(MObject(r.node), objectOf(r.attr), r.indices);
+  return Access::plug(MObject(r.node), objectOf(r.attr), r.indices);
 }
 
 // Makes a data object for a typed or compound value.

@@ -113,6 +113,35 @@ def _command(name):
     return command
 
 
+# getAttr of a numeric compound answers a list of tuples, as the host's
+# Python does: [(x, y, z)] for one plug, one tuple per element for several.
+# The command table answers MEL's flat list; the attribute's type says how
+# wide each tuple is. Integer compounds keep integers.
+_COMPOUND_WIDTHS = {
+    "short2": (2, int), "short3": (3, int), "long2": (2, int), "long3": (3, int),
+    "float2": (2, float), "float3": (3, float), "double2": (2, float), "double3": (3, float),
+    "double4": (4, float), "TdataCompound": (0, None),
+}
+# Flags that leave getAttr answering the value itself.
+_GETATTR_VALUE_FLAGS = {"silent", "sl", "time", "t", "expandEnvironmentVariables", "x"}
+
+
+def getAttr(*args, **flags):
+    result = _mayahost.call("getAttr", args, flags)
+    if not isinstance(result, list) or len(args) != 1 or not isinstance(args[0], str):
+        return result
+    if any(name not in _GETATTR_VALUE_FLAGS for name in flags):
+        return result
+    width, kind = _COMPOUND_WIDTHS.get(_mayahost.call("getAttr", args, {"type": True}), (None, None))
+    if width is None:
+        return result
+    if kind is not None:
+        result = [kind(v) for v in result]
+    if width == 0 or len(result) == width or len(result) % width:
+        return [tuple(result)]
+    return [tuple(result[i:i + width]) for i in range(0, len(result), width)]
+
+
 def __getattr__(name):
     if name.startswith("__") or not _mayahost.hasCommand(name):
         raise AttributeError("module 'maya.cmds' has no attribute %r" % name)

@@ -29,8 +29,9 @@ bool run(const std::string& source, bool display, mel::Value* value);
 
 // Registers the MEL command "python" (python "code"): runs the code and
 // returns the value of an expression as a string; a Python error is a MEL
-// error. Does nothing when the table has one. Queuing an idle Python command
-// registers it; the host's built-ins may register it up front.
+// error. Does nothing when the table has one. The host's built-ins register
+// it up front; queuing an idle Python command registers it again when a
+// test's table lost it.
 void registerMelCommand(mel::Interpreter& interp);
 
 // Whether the interpreter has been started.

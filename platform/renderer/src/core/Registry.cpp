@@ -47,10 +47,35 @@ bool isLightKind(Kind kind) {
 
 Registry::Registry() { resetDevices(); }
 
+namespace {
+
+// Set when the registry has been destroyed: the library is unloaded, or the
+// process exits. A plain flag, so that it stays readable until the library
+// is unmapped.
+bool registryGone = false;
+
+struct RegistryHolder {
+  Registry registry;
+  ~RegistryHolder() { registryGone = true; }
+};
+
+}  // namespace
+
+// Destroyed with the library, so that a host which unloads and loads the
+// renderer again gets back what each load took. The render engines it
+// registered stay loaded for the rest of the process: their thread pools
+// must not outlive their code.
+Registry* liveRegistry() {
+  if (registryGone) return nullptr;
+  static RegistryHolder holder;
+  return &holder.registry;
+}
+
 Registry& registry() {
-  // Never destroyed: calls may still come in while the process exits.
-  static Registry* instance = new Registry();
-  return *instance;
+  if (Registry* live = liveRegistry()) return *live;
+  // Only test queries made after the library began to unload get here.
+  static Registry* late = new Registry();
+  return *late;
 }
 
 void Registry::resetDevices() {

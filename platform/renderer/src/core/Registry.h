@@ -164,6 +164,9 @@ class Registry {
   std::uint64_t nextSequence_ = 1;
 };
 
+// The registry; null once it has been destroyed (the library unloads or
+// the process exits), when every handle is stale.
+Registry* liveRegistry();
 Registry& registry();
 
 // Answers an info query from a block of bytes (see qel.h).
@@ -180,14 +183,17 @@ void setFloats(Record& r, const std::string& name, std::vector<float> values);
 void setString(Record& r, const std::string& name, const std::string& value);
 void setTransform(Record& r, qel_bool transpose, const qel_float* matrix);
 
-// Runs one public call: takes the lock, clears the out handle, applies an
+// Runs one public call: clears the out handle, takes the lock (a call made
+// after the registry is gone answers QEL_ERROR_INVALID_OBJECT), applies an
 // injected status, runs body (which answers a status or throws Fail) and logs
 // the outcome. Nothing escapes: other exceptions become statuses.
 template <class Body>
 qel_int apiCall(const char* function, void** out, Body&& body) {
-  Registry& reg = registry();
-  std::lock_guard<std::mutex> lock(reg.mutex);
   if (out) *out = nullptr;
+  Registry* live = liveRegistry();
+  if (!live) return QEL_ERROR_INVALID_OBJECT;
+  Registry& reg = *live;
+  std::lock_guard<std::mutex> lock(reg.mutex);
   qel_int status = 0;
   if (reg.injected(function, &status)) {
     reg.logCall(function, status, true);

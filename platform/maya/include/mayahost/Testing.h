@@ -1,0 +1,64 @@
+#pragma once
+// What tests may do that plug-ins cannot: entry points the host keeps to
+// itself (paths made from node lists, plugs made from indices, the items of
+// a selection list, data blocks for a direct compute call, what the material
+// viewer was sent) and the host's kind table. Never include this from
+// plug-in code: the real host has none of it.
+
+#include <vector>
+
+#include <maya/MDagPath.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFn.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
+#include <maya/MTypes.h>
+
+class MPxRenderer;
+class MSelectionList;
+
+namespace mayahost {
+namespace testing {
+
+// A DAG path through the given nodes, from the top of the DAG down.
+OPENMAYA_EXPORT MDagPath dagPath(std::vector<MObject> nodes);
+// The nodes of a path, from the top of the DAG down.
+OPENMAYA_EXPORT std::vector<MObject> dagPathNodes(const MDagPath& path);
+
+// A plug of an element (or of a child of an element): the node, the
+// attribute and the array indices from the root attribute down.
+OPENMAYA_EXPORT MPlug plug(const MObject& node, const MObject& attribute, std::vector<int> indices);
+OPENMAYA_EXPORT std::vector<int> plugIndices(const MPlug& plug);
+
+// One entry of a selection list as the host keeps it.
+struct SelectionItem {
+  MObject node;
+  MObject attribute;          // a plug's attribute, null for a node
+  std::vector<int> indices;   // a plug's array indices
+  std::vector<MObject> path;  // a DAG path from the top, empty for a dependency node
+  MObject component;
+};
+OPENMAYA_EXPORT std::vector<SelectionItem> selectionItems(const MSelectionList& list);
+
+// The data block the host would hand the node's compute.
+OPENMAYA_EXPORT MDataBlock dataBlock(const MObject& node);
+
+// What a plug-in renderer sent the material viewer (thread-safe): the
+// number of refresh calls, the last progress, and the last image with its
+// size and layout.
+OPENMAYA_EXPORT unsigned int refreshCount(const MPxRenderer& renderer);
+OPENMAYA_EXPORT float lastProgress(const MPxRenderer& renderer);
+OPENMAYA_EXPORT std::vector<unsigned char> lastImage(const MPxRenderer& renderer, unsigned int* width = nullptr,
+                                                     unsigned int* height = nullptr, unsigned int* channels = nullptr,
+                                                     unsigned int* bytesPerChannel = nullptr);
+
+// The host's kind table: every kind it knows, the kinds that one answers
+// hasFn for (itself first, kBase last), and a kind's name ("kMesh").
+OPENMAYA_EXPORT std::vector<MFn::Type> knownKinds();
+OPENMAYA_EXPORT std::vector<MFn::Type> kindChain(MFn::Type kind);
+OPENMAYA_EXPORT const char* kindName(MFn::Type kind);
+// The kind of a host node type by name ("blinn"); kInvalid when it has none.
+OPENMAYA_EXPORT MFn::Type kindOfNodeType(const char* typeName);
+
+}  // namespace testing
+}  // namespace mayahost
