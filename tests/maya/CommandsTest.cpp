@@ -146,7 +146,7 @@ TEST_F(CommandsTest, OptionVarsAndEnvironment) {
 TEST_F(CommandsTest, ExecuteCommandResultForms) {
   mel("createNode network -n r1; createNode network -n r2; addAttr -ln v -at double r1; setAttr r1.v 2.5");
   MStringArray names;
-  EXPECT_TRUE(MGlobal::executeCommand("ls \"r*\"", names));
+  EXPECT_TRUE(MGlobal::executeCommand("ls \"r?\"", names));
   ASSERT_EQ(names.length(), 2u);
   EXPECT_EQ(names[1], "r2");
   double d = 0;

@@ -79,7 +79,7 @@ TEST_F(SupportTest, ParametersCreationAndOwnership) {
   EXPECT_EQ(qelxMaterialSetParameterU(support, material, 0x101, 3), QEL_SUCCESS);
   EXPECT_EQ(qelxMaterialSetParameterN(support, material, 0x102, tex), QEL_SUCCESS);
   EXPECT_EQ(qelxMaterialSetParameterF(support, material, 0xFF, 1, 0, 0, 1), QEL_ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(qelxMaterialSetParameterF(support, material, 0x123, 1, 0, 0, 1), QEL_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(qelxMaterialSetParameterF(support, material, 0x124, 1, 0, 0, 1), QEL_ERROR_INVALID_PARAMETER);
   qeltest::Object m = view(material);
   EXPECT_EQ(m.params["256"].f, (std::vector<float>{1, 0, 0, 1}));
   EXPECT_EQ(m.params["257"].u, 3u);

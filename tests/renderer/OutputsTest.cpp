@@ -61,7 +61,11 @@ TEST_F(SdkTest, FrameBuffersOutputsAndRendering) {
   EXPECT_EQ(size, 4u * 2u * 16u);
   std::vector<float> pixels(size / 4, 1.0f);
   ASSERT_EQ(qelFrameBufferGetInfo(resolved, QEL_FRAMEBUFFER_DATA, size, pixels.data(), nullptr), QEL_SUCCESS);
-  EXPECT_EQ(pixels, std::vector<float>(32, 0.0f));
+  // No scene: the passes are black, and the resolve divides by their weight.
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    EXPECT_EQ(pixels[i], 0.0f);
+    EXPECT_EQ(pixels[i + 3], 1.0f);
+  }
 
   EXPECT_EQ(qelContextCreateFramebufferFromGLTexture2D(ctx, 0x0DE1, 0, 5, &small), QEL_ERROR_INVALID_GL_TEXTURE);
   qel_framebuffer_desc empty{0, 2};
@@ -91,5 +95,6 @@ TEST_F(SdkTest, PostEffectsAndComposites) {
   qel_framebuffer_desc desc{2, 2};
   ASSERT_EQ(qelContextCreateFrameBuffer(ctx, qel_framebuffer_format{4, QEL_COMPONENT_TYPE_FLOAT32}, &desc, &fb),
             QEL_SUCCESS);
-  EXPECT_EQ(qelCompositeCompute(comp, fb), QEL_ERROR_UNIMPLEMENTED);
+  EXPECT_EQ(qelCompositeSetInputC(comp, "arithmetic.color1", input), QEL_SUCCESS);
+  EXPECT_EQ(qelCompositeCompute(comp, fb), QEL_SUCCESS);
 }

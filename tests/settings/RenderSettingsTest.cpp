@@ -30,18 +30,12 @@ class ApplyTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    const qel_int engine = qelRegisterPlugin(kRenderEngineLibrary);
-    ASSERT_GE(engine, 0);
-    qel_context handle = nullptr;
-    ASSERT_EQ(qelCreateContext(QEL_API_VERSION, &engine, 1, kCpuCreationFlag, nullptr, nullptr, &handle), 0);
-    context.attachRendererContext(mxo::Context::fromHandle(handle));
+    ASSERT_TRUE(context.initializeWithFlags(kCpuCreationFlag, true, false));
     qeltest::clearCallLog();
   }
   void TearDown() override {
     // The renderer objects go before the stand-in forgets them.
-    for (std::size_t slot = 0; slot < MarloxContext::kPostEffectSlots; ++slot)
-      context.postEffect(static_cast<MarloxContext::PostEffectSlot>(slot)) = mxo::PostEffect();
-    context.attachRendererContext(mxo::Context());
+    context.cleanScene();
     SettingsTest::TearDown();
   }
 

@@ -217,6 +217,7 @@ void forceElement(Host& h, const NodePtr& set, const std::vector<Member>& member
                            return false;
                          }),
           h.connections.end());
+      h.connectionsChanged();
       const bool allFaces = !m.indices.empty() && m.indices[0] == -1;
       for (const PlugRef& group : otherGroups) {
         Datum d = readDatum(h, childPlug(group, 0));

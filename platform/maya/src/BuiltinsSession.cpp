@@ -12,6 +12,7 @@
 
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
+#include "internal/Notify.h"
 #include "internal/Plugins.h"
 
 namespace fs = std::filesystem;
@@ -393,7 +394,11 @@ void registerSessionCommands(Host& h) {
   });
   addBuiltin(h, "currentTime", {{"q", "query", 0}, {"e", "edit", 0}, {"u", "update", 1}}, [&h](Args& a) {
     if (a.has("query") || a.positional.empty()) return mel::Value::fromFloat(h.currentFrame);
-    h.currentFrame = a.positional[0].asFloat();
+    const double frame = a.positional[0].asFloat();
+    if (frame != h.currentFrame) {
+      h.currentFrame = frame;
+      notifyTimeChanged(h);
+    }
     return mel::Value::fromFloat(h.currentFrame);
   });
   addBuiltin(h, "about",

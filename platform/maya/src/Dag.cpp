@@ -69,12 +69,26 @@ void registerDagTypes(Host& h) {
   AttrPtr iog = makeCompound("instObjGroups", "iog", {og});
   iog->array = true;
   iog->disconnectBehavior = 0;
+  // What a display layer's "drawInfo" feeds: the layer's settings override
+  // the node's own while "overrideEnabled" is on.
+  AttrPtr drawOverride = makeCompound(
+      "drawOverride", "do",
+      {makeEnum("overrideDisplayType", "ovdt", {{"Normal", 0}, {"Template", 1}, {"Reference", 2}}),
+       makeEnum("overrideLevelOfDetail", "ovlod", {{"Full", 0}, {"Bounding Box", 1}}),
+       boolAttr("overrideShading", "ovs", true), boolAttr("overrideTexturing", "ovt", true),
+       boolAttr("overridePlayback", "ovp", true), boolAttr("overrideEnabled", "ove", false),
+       boolAttr("overrideVisibility", "ovv", true), boolAttr("hideOnPlayback", "hop", false),
+       boolAttr("overrideRGBColors", "ovrgbf", false), num("overrideColor", "ovc", 0, MFnNumericData::kByte),
+       [] {
+         static const char* const rgb[] = {"R", "G", "B"};
+         return makeNumericCompound("overrideColorRGB", "ovrgb", MFnNumericData::k3Float, rgb, MFnNumericData::kFloat);
+       }()});
   TypePtr dag = defineType(h, "dagNode", MFn::kDagNode, "node",
                            {boolAttr("visibility", "v", true), boolAttr("intermediateObject", "io", false),
                             boolAttr("template", "tmp", false), outMatrix("matrix", "m", false),
                             outMatrix("inverseMatrix", "im", false), outMatrix("worldMatrix", "wm", true),
                             outMatrix("worldInverseMatrix", "wim", true), outMatrix("parentMatrix", "pm", true),
-                            outMatrix("parentInverseMatrix", "pim", true), iog},
+                            outMatrix("parentInverseMatrix", "pim", true), iog, drawOverride},
                            true);
   dag->abstractType = true;
   defineType(h, "transform", MFn::kTransform, "dagNode",
@@ -94,7 +108,12 @@ void registerDagTypes(Host& h) {
              true, true);
   AttrPtr outMesh = makeTyped("outMesh", "o", MFnData::kMesh);
   AttrPtr inMesh = makeTyped("inMesh", "i", MFnData::kMesh);
-  defineType(h, "mesh", MFn::kMesh, "shape", {inMesh, outMesh}, true, true);
+  defineType(h, "mesh", MFn::kMesh, "shape",
+             {inMesh, outMesh, boolAttr("castsShadows", "csh", true), boolAttr("receiveShadows", "rcsh", true),
+              boolAttr("primaryVisibility", "vis", true), boolAttr("motionBlur", "mb", true),
+              boolAttr("visibleInReflections", "vir", true), boolAttr("visibleInRefractions", "vrf", true),
+              boolAttr("doubleSided", "ds", true)},
+             true, true);
   defineType(h, "locator", MFn::kLocator, "shape", {double3("localPosition", "lp", 0), double3("localScale", "los", 1)},
              true, true);
 }

@@ -67,18 +67,93 @@ std::vector<AttrPtr> NodeData::allAttributes() const {
   return out;
 }
 
-AttrPtr NodeData::findAttribute(const std::string& n) const {
-  for (const auto& a : allAttributes())
-    if (a->matches(n)) return a;
+namespace {
+
+size_t treeSize(const AttrPtr& a) {
+  size_t n = 1;
+  for (const auto& c : a->children) n += treeSize(c);
+  return n;
+}
+
+// The attribute at a preorder index of the tree; index is what is left of it.
+AttrPtr treeAt(const AttrPtr& a, size_t& index) {
+  if (index == 0) return a;
+  --index;
+  for (const auto& c : a->children) {
+    const size_t size = treeSize(c);
+    if (index < size) return treeAt(c, index);
+    index -= size;
+  }
   return nullptr;
+}
+
+// Calls f on each root attribute list in order: static, extra, dynamic.
+template <class F>
+void forEachRootList(const NodeData& n, F f) {
+  static const std::vector<AttrPtr> none;
+  f(n.type ? n.type->attrs : none);
+  f(n.extraAttrs);
+  f(n.dynamicAttrs);
+}
+
+}  // namespace
+
+size_t NodeData::attributeCount() const {
+  size_t count = 0;
+  forEachRootList(*this, [&](const std::vector<AttrPtr>& roots) {
+    for (const auto& a : roots) count += treeSize(a);
+  });
+  return count;
+}
+
+AttrPtr NodeData::attributeAt(size_t index) const {
+  AttrPtr found;
+  forEachRootList(*this, [&](const std::vector<AttrPtr>& roots) {
+    for (const auto& a : roots) {
+      if (found) return;
+      const size_t size = treeSize(a);
+      if (index < size) {
+        found = treeAt(a, index);
+        return;
+      }
+      index -= size;
+    }
+  });
+  return found;
+}
+
+namespace {
+
+// The first attribute of the tree, in preorder, that has the name.
+AttrPtr treeFind(const AttrPtr& a, const std::string& n) {
+  if (a->matches(n)) return a;
+  for (const auto& c : a->children)
+    if (AttrPtr found = treeFind(c, n)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+AttrPtr NodeData::findAttribute(const std::string& n) const {
+  AttrPtr found;
+  forEachRootList(*this, [&](const std::vector<AttrPtr>& roots) {
+    for (const auto& a : roots) {
+      if (found) return;
+      found = treeFind(a, n);
+    }
+  });
+  return found;
 }
 
 bool NodeData::ownsAttribute(const AttributeData* a) const {
   if (!a) return false;
   const AttributeData* r = a->root();
-  for (const auto& x : rootAttributes())
-    if (x.get() == r) return true;
-  return false;
+  bool owned = false;
+  forEachRootList(*this, [&](const std::vector<AttrPtr>& roots) {
+    for (const auto& x : roots)
+      if (x.get() == r) owned = true;
+  });
+  return owned;
 }
 
 // ---- Attributes ----------------------------------------------------------------
@@ -414,10 +489,10 @@ void unlinkNode(Host& h, const NodePtr& node, bool notify) {
   }
   h.selection = kept;
   // Callbacks tied to the node.
-  for (auto it = h.callbacks.begin(); it != h.callbacks.end();) {
-    if (it->second.node.lock() == node) it = h.callbacks.erase(it);
-    else ++it;
-  }
+  std::vector<MCallbackId> tied;
+  for (MCallbackId id : h.callbacksOn(node.get()))
+    if (h.callbacks.at(id).node.lock() == node) tied.push_back(id);
+  for (MCallbackId id : tied) h.removeCallback(id);
   // Out of the DAG: children that have no other parent go too.
   for (auto& wp : node->parents)
     if (auto p = wp.lock()) p->children.erase(std::remove(p->children.begin(), p->children.end(), node), p->children.end());
@@ -466,6 +541,7 @@ void Host::resetScene() {
   nodes.clear();
   byName.clear();
   connections.clear();
+  connectionsChanged();
   selection.clear();
 }
 

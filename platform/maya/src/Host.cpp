@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <sstream>
+#include <thread>
 
 #include <maya/MSceneMessage.h>
 
@@ -110,8 +112,76 @@ MelResult Host::runMel(const std::string& source, const std::string& sourceName)
 MCallbackId Host::addCallback(CallbackRec rec) {
   rec.id = nextCallbackId++;
   MCallbackId id = rec.id;
+  if (rec.kind == CallbackKind::Node) {
+    if (!rec.path.empty()) {
+      for (const auto& o : rec.path) callbacksByNode[nodeOf(o).get()].insert(id);
+    } else if (auto n = rec.node.lock()) {
+      callbacksByNode[n.get()].insert(id);
+    } else {
+      graphCallbacks.insert(id);
+    }
+  }
   callbacks.emplace(id, std::move(rec));
   return id;
+}
+
+bool Host::removeCallback(MCallbackId id) {
+  auto it = callbacks.find(id);
+  if (it == callbacks.end()) return false;
+  const CallbackRec& rec = it->second;
+  auto unindex = [&](const NodeData* n) {
+    auto found = callbacksByNode.find(n);
+    if (found == callbacksByNode.end()) return;
+    found->second.erase(id);
+    if (found->second.empty()) callbacksByNode.erase(found);
+  };
+  if (rec.kind == CallbackKind::Node) {
+    for (const auto& o : rec.path) unindex(nodeOf(o).get());
+    if (auto n = rec.node.lock()) unindex(n.get());
+    graphCallbacks.erase(id);
+  }
+  callbacks.erase(it);
+  return true;
+}
+
+const std::set<MCallbackId>& Host::callbacksOn(const NodeData* node) const {
+  static const std::set<MCallbackId> none;
+  auto it = callbacksByNode.find(node);
+  return it == callbacksByNode.end() ? none : it->second;
+}
+
+void Host::rebuildConnectionIndex() const {
+  connectionsBySource.clear();
+  connectionsByDestination.clear();
+  for (size_t i = 0; i < connections.size(); ++i) {
+    connectionsBySource[connections[i].src.node.get()].push_back(i);
+    connectionsByDestination[connections[i].dst.node.get()].push_back(i);
+  }
+  connectionIndexStale = false;
+}
+
+void Host::connectionAdded() {
+  if (connectionIndexStale || connections.empty()) {
+    connectionIndexStale = true;
+    return;
+  }
+  const size_t i = connections.size() - 1;
+  connectionsBySource[connections[i].src.node.get()].push_back(i);
+  connectionsByDestination[connections[i].dst.node.get()].push_back(i);
+}
+
+const std::vector<size_t>& Host::connectionsFrom(const NodeData* node) const {
+  static const std::vector<size_t> none;
+  if (connectionIndexStale) rebuildConnectionIndex();
+  auto it = connectionsBySource.find(node);
+  return it == connectionsBySource.end() ? none : it->second;
+}
+
+const std::vector<size_t>& Host::connectionsInto(const NodeData* node) const {
+  static const std::vector<size_t> none;
+  if (connectionIndexStale) rebuildConnectionIndex();
+  auto it = connectionsByDestination.find(node);
+  return it == connectionsByDestination.end() ? none : it->second;
 }
 
 void Host::fireScene(int message) {
@@ -200,6 +270,39 @@ int Host::pumpTimersFor(double seconds) {
   return calls;
 }
 
+int Host::runEventLoop(const std::function<bool()>& done) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  auto now = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  // Each timer's next due moment, on this loop's own clock.
+  std::map<MCallbackId, double> due;
+  int calls = 0;
+  while (!done()) {
+    double nextDue = now() + 0.01;
+    MCallbackId next = 0;
+    for (const auto& [id, rec] : callbacks) {
+      if (rec.kind != CallbackKind::Timer) continue;
+      auto found = due.emplace(id, rec.period).first;
+      if (next == 0 || found->second < nextDue) {
+        next = id;
+        nextDue = found->second;
+      }
+    }
+    const double wait = nextDue - now();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    if (next == 0 || done()) continue;
+    auto it = callbacks.find(next);
+    if (it == callbacks.end()) continue;
+    const float period = it->second.period;
+    // A zero period still advances, so the loop sleeps a little.
+    due[next] = now() + (period > 0 ? period : 1e-3);
+    simTime += period;
+    callTimer(next, period);
+    ++calls;
+  }
+  return calls;
+}
+
 int Host::drainIdle() {
   std::deque<IdleItem> items;
   {
@@ -217,6 +320,8 @@ int Host::drainIdle() {
 void Host::resetAll() {
   unloadAllPlugins(*this);
   callbacks.clear();
+  callbacksByNode.clear();
+  graphCallbacks.clear();
   nextCallbackId = 1;
   currentCallback = 0;
   simTime = 0;

@@ -259,8 +259,11 @@ std::vector<MFn::Type> kindChain(MFn::Type type) {
 
 bool fnIsA(MFn::Type actual, MFn::Type query) {
   if (actual == MFn::kInvalid || query == MFn::kInvalid) return false;
-  for (MFn::Type k : kindChain(actual))
-    if (k == query) return true;
+  // The chain walked in place: hasFn is asked often.
+  const auto& rows = rowsByKind();
+  std::size_t steps = 0;
+  for (auto it = rows.find(actual); it != rows.end() && steps++ <= rows.size(); it = rows.find(it->second->parent))
+    if (it->first == query) return true;
   return false;
 }
 

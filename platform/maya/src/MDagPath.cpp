@@ -20,6 +20,18 @@ bool ok(const std::vector<MObject>& nodes, MStatus* status) {
 
 std::vector<NodePtr> childrenOf(const NodePtr& n) { return n ? n->children : std::vector<NodePtr>(); }
 
+// A boolean attribute (or attribute child) of the node; the default when the
+// node has no such attribute.
+bool flagOf(const NodePtr& n, const char* name, bool absent) {
+  AttrPtr a = n->findAttribute(name);
+  if (!a) return absent;
+  PlugRef r;
+  r.node = n;
+  r.attr = a.get();
+  r.indices.assign(static_cast<size_t>(a->arrayDepth()), 0);
+  return readDatum(host(), r).num != 0;
+}
+
 }  // namespace
 
 MStatus MDagPath::getAPathTo(const MObject& node, MDagPath& path) {
@@ -207,9 +219,9 @@ bool MDagPath::isVisible(MStatus* status) const {
   if (!ok(nodes_, status)) return false;
   for (const auto& o : nodes_) {
     auto n = nodeOf(o);
-    PlugRef r;
-    if (parsePlug(host(), n->name + ".visibility", r, nullptr) && readDatum(host(), r).num == 0) return false;
-    if (parsePlug(host(), n->name + ".intermediateObject", r, nullptr) && readDatum(host(), r).num != 0) return false;
+    if (flagOf(n, "visibility", true) == false || flagOf(n, "intermediateObject", false)) return false;
+    // A display layer (or the node's own override) that hides it.
+    if (flagOf(n, "overrideEnabled", false) && !flagOf(n, "overrideVisibility", true)) return false;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include <maya/MTime.h>
 
 #include "internal/Graph.h"
+#include "internal/Notify.h"
 
 using namespace mayahost::detail;
 
@@ -90,7 +91,10 @@ MTime MTime::operator-(const MTime& o) const { return MTime(value_ - o.as(unit_)
 MTime MAnimControl::currentTime() { return MTime(host().currentFrame, MTime::kFilm); }
 
 MStatus MAnimControl::setCurrentTime(const MTime& time) {
-  host().currentFrame = time.as(MTime::kFilm);
+  const double frame = time.as(MTime::kFilm);
+  if (frame == host().currentFrame) return MS::kSuccess;
+  host().currentFrame = frame;
+  mayahost::detail::notifyTimeChanged(host());
   return MS::kSuccess;
 }
 

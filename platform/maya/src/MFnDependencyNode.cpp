@@ -132,18 +132,18 @@ MPlug MFnDependencyNode::findPlug(const MObject& attribute, MStatus* status) con
 
 unsigned int MFnDependencyNode::attributeCount(MStatus* status) const {
   NodePtr n = live(obj_, status);
-  return n ? static_cast<unsigned int>(n->allAttributes().size()) : 0;
+  return n ? static_cast<unsigned int>(n->attributeCount()) : 0;
 }
 
 MObject MFnDependencyNode::attribute(unsigned int index, MStatus* status) const {
   NodePtr n = live(obj_, status);
   if (!n) return MObject();
-  auto all = n->allAttributes();
-  if (index >= all.size()) {
+  AttrPtr a = n->attributeAt(index);
+  if (!a) {
     if (status) *status = MS::kInvalidParameter;
     return MObject();
   }
-  return MObject(all[index]);
+  return MObject(a);
 }
 
 MObject MFnDependencyNode::attribute(const MString& attrName, MStatus* status) const {
@@ -207,6 +207,7 @@ MStatus MFnDependencyNode::removeAttribute(const MObject& attribute) {
                                        return (c.src.node == n && under(c.src.attr)) || (c.dst.node == n && under(c.dst.attr));
                                      }),
                       h.connections.end());
+  h.connectionsChanged();
   for (auto v = n->values.begin(); v != n->values.end();) {
     if (under(v->first.first)) v = n->values.erase(v);
     else ++v;
@@ -227,7 +228,15 @@ MStatus MFnDependencyNode::getConnections(MPlugArray& plugs) const {
     seen.push_back(r);
     plugs.append(plugOf(r));
   };
-  for (const auto& c : host().connections) {
+  // In the order the connections were made.
+  const Host& h = host();
+  std::vector<size_t> mine = h.connectionsInto(n.get());
+  const auto& from = h.connectionsFrom(n.get());
+  mine.insert(mine.end(), from.begin(), from.end());
+  std::sort(mine.begin(), mine.end());
+  mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+  for (size_t i : mine) {
+    const Connection& c = h.connections[i];
     if (c.dst.node == n) addOnce(c.dst);
     if (c.src.node == n) addOnce(c.src);
   }

@@ -18,8 +18,6 @@ MItDag::MItDag(TraversalType type, MFn::Type filter, MStatus* status) : type_(ty
 }
 
 void MItDag::build(const MObject& root) {
-  paths_.clear();
-  index_ = 0;
   std::vector<std::vector<MObject>> starts;
   if (root.isNull()) {
     for (const auto& n : host().nodes)
@@ -27,6 +25,12 @@ void MItDag::build(const MObject& root) {
   } else {
     for (auto& p : allDagPaths(nodeOf(root))) starts.push_back(p);
   }
+  buildFrom(std::move(starts));
+}
+
+void MItDag::buildFrom(std::vector<std::vector<MObject>> starts) {
+  paths_.clear();
+  index_ = 0;
   std::vector<MDagPath> all;
   if (type_ == kBreadthFirst) {
     std::deque<std::vector<MObject>> queue(starts.begin(), starts.end());
@@ -69,6 +73,14 @@ MStatus MItDag::reset(const MObject& root, TraversalType type, MFn::Type filter)
   auto n = nodeOf(root);
   if (!root.isNull() && (!n || !n->type->isDag)) return MS::kInvalidParameter;
   build(root);
+  return MS::kSuccess;
+}
+
+MStatus MItDag::reset(const MDagPath& path, TraversalType type, MFn::Type filter) {
+  if (!path.isValid()) return MS::kInvalidParameter;
+  type_ = type;
+  filter_ = filter;
+  buildFrom({Access::nodes(path)});
   return MS::kSuccess;
 }
 

@@ -11,11 +11,7 @@ using mayahost::detail::CallbackRec;
 using mayahost::detail::host;
 
 MStatus MMessage::removeCallback(MCallbackId id) {
-  auto& h = host();
-  auto it = h.callbacks.find(id);
-  if (it == h.callbacks.end()) return MS::kFailure;
-  h.callbacks.erase(it);
-  return MS::kSuccess;
+  return host().removeCallback(id) ? MStatus(MS::kSuccess) : MStatus(MS::kFailure);
 }
 
 MStatus MMessage::removeCallbacks(MCallbackIdArray& ids) {

@@ -122,16 +122,22 @@ MStatus MPlug::getValue(double& v) const { MStatus s; v = asDouble(&s); return s
 MStatus MPlug::getValue(MString& v) const { MStatus s; v = asString(&s); return s; }
 MStatus MPlug::getValue(MObject& v) const { MStatus s; v = asMObject(&s); return s; }
 
-// Reads in a context: the stand-in evaluates every context as the normal one
-// (see MDGContext.h).
-MStatus MPlug::getValue(bool& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(char& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(short& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(int& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(float& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(double& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(MString& v, const MDGContext&) const { return getValue(v); }
-MStatus MPlug::getValue(MObject& v, const MDGContext&) const { return getValue(v); }
+// Reads in a context: a timed context evaluates the graph at its time.
+namespace {
+template <class T>
+MStatus readIn(const MPlug& plug, T& v, const MDGContext& context) {
+  EvaluationTime at(host(), !context.isNormal(), context.getTime().as(MTime::kFilm));
+  return plug.getValue(v);
+}
+}  // namespace
+MStatus MPlug::getValue(bool& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(char& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(short& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(int& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(float& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(double& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(MString& v, const MDGContext& c) const { return readIn(*this, v, c); }
+MStatus MPlug::getValue(MObject& v, const MDGContext& c) const { return readIn(*this, v, c); }
 
 MStatus MPlug::setValue(bool v) { return writeNumber(*this, v ? 1.0 : 0.0); }
 MStatus MPlug::setValue(char v) { return writeNumber(*this, v); }

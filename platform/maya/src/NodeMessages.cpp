@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <set>
 
 #include <maya/MDGMessage.h>
 #include <maya/MDagMessage.h>
@@ -11,6 +12,7 @@
 #include <maya/MPxNode.h>
 
 #include "internal/Access.h"
+#include "internal/AnimCurves.h"
 #include "internal/Graph.h"
 #include "internal/Notify.h"
 #include "internal/PlugAccess.h"
@@ -50,15 +52,18 @@ MCallbackId addGraphCallback(int message, void* fn, const std::string& typeFilte
   return host().addCallback(std::move(rec));
 }
 
-// Calls each matching callback; a callback may add or remove callbacks.
-// Messages caused by callbacks nest at most a few levels deep.
+// Calls each matching callback among the candidates, in id order; a
+// callback may add or remove callbacks. Messages caused by callbacks nest at
+// most a few levels deep.
 template <class Match, class Call>
-void fire(Host& h, Match match, Call call) {
+void fireAmong(Host& h, const std::set<MCallbackId>& candidates, Match match, Call call) {
   static int depth = 0;
-  if (depth > 8) return;
+  if (depth > 8 || candidates.empty()) return;
   std::vector<MCallbackId> ids;
-  for (const auto& [id, rec] : h.callbacks)
-    if (rec.kind == CallbackKind::Node && match(rec)) ids.push_back(id);
+  for (MCallbackId id : candidates) {
+    auto it = h.callbacks.find(id);
+    if (it != h.callbacks.end() && it->second.kind == CallbackKind::Node && match(it->second)) ids.push_back(id);
+  }
   ++depth;
   for (MCallbackId id : ids) {
     auto it = h.callbacks.find(id);
@@ -76,6 +81,18 @@ void fire(Host& h, Match match, Call call) {
     h.currentCallback = saved;
   }
   --depth;
+}
+
+// The callbacks listening to one node.
+template <class Match, class Call>
+void fire(Host& h, const NodePtr& node, Match match, Call call) {
+  fireAmong(h, h.callbacksOn(node.get()), match, call);
+}
+
+// The graph-wide callbacks (nodes added and removed, connections).
+template <class Match, class Call>
+void fireGraph(Host& h, Match match, Call call) {
+  fireAmong(h, h.graphCallbacks, match, call);
 }
 
 bool onNode(const CallbackRec& rec, int message, const NodePtr& n) {
@@ -101,8 +118,9 @@ bool related(const PlugRef& a, const PlugRef& b) {
   return true;
 }
 
-// Dirtiness spreads along connections and, inside a node, to what an input affects.
-void propagateDirty(Host& h, const PlugRef& start) {
+// Dirtiness spreads along connections and, inside a node, to what an input
+// affects. Returns the plugs it reached.
+std::vector<PlugRef> propagateDirty(Host& h, const PlugRef& start) {
   std::vector<PlugRef> seen;
   std::vector<NodePtr> nodes;
   std::deque<PlugRef> queue{start};
@@ -112,8 +130,8 @@ void propagateDirty(Host& h, const PlugRef& start) {
     if (std::find(seen.begin(), seen.end(), q) != seen.end()) continue;
     seen.push_back(q);
     if (std::find(nodes.begin(), nodes.end(), q.node) == nodes.end()) nodes.push_back(q.node);
-    for (const auto& c : h.connections)
-      if (related(c.src, q)) queue.push_back(c.dst);
+    for (size_t i : h.connectionsFrom(q.node.get()))
+      if (related(h.connections[i].src, q)) queue.push_back(h.connections[i].dst);
     for (const auto& [in, out] : q.node->type->affects)
       if (isAncestorOrSelf(in, q.attr) || isAncestorOrSelf(q.attr, in)) {
         PlugRef o;
@@ -125,18 +143,19 @@ void propagateDirty(Host& h, const PlugRef& start) {
   }
   for (const auto& q : seen) {
     MPlug plug = plugOf(q);
-    fire(h, [&](const CallbackRec& r) { return onNode(r, kNodeDirtyPlugMsg, q.node); },
+    fire(h, q.node, [&](const CallbackRec& r) { return onNode(r, kNodeDirtyPlugMsg, q.node); },
          [&](const CallbackRec& r) {
            MObject node(q.node);
            reinterpret_cast<MMessage::MNodePlugFunction>(r.function)(node, plug, r.clientData);
          });
   }
   for (const auto& n : nodes)
-    fire(h, [&](const CallbackRec& r) { return onNode(r, kNodeDirtyMsg, n); },
+    fire(h, n, [&](const CallbackRec& r) { return onNode(r, kNodeDirtyMsg, n); },
          [&](const CallbackRec& r) {
            MObject node(n);
            reinterpret_cast<MMessage::MNodeFunction>(r.function)(node, r.clientData);
          });
+  return seen;
 }
 
 int matrixFlags(const AttributeData* a) {
@@ -150,7 +169,7 @@ int matrixFlags(const AttributeData* a) {
 }
 
 void fireWorldMatrix(Host& h, const NodePtr& changed, int flags) {
-  fire(h,
+  fire(h, changed,
        [&](const CallbackRec& r) {
          if (r.message != kWorldMatrixMsg) return false;
          for (const auto& o : r.path)
@@ -237,7 +256,7 @@ namespace detail {
 void notifyAttributeSet(Host& h, const PlugRef& p) {
   if (h.callbacks.empty() || !p.node) return;
   MPlug plug = plugOf(p), none;
-  fire(h, [&](const CallbackRec& r) { return onNode(r, kAttrChangedMsg, p.node); },
+  fire(h, p.node, [&](const CallbackRec& r) { return onNode(r, kAttrChangedMsg, p.node); },
        [&](const CallbackRec& r) {
          reinterpret_cast<MNodeMessage::MAttr2PlugFunction>(r.function)(MNodeMessage::kAttributeSet, plug, none,
                                                                         r.clientData);
@@ -262,18 +281,18 @@ void notifyConnection(Host& h, const PlugRef& src, const PlugRef& dst, bool made
   auto srcMsg = static_cast<MNodeMessage::AttributeMessage>(base | MNodeMessage::kOtherPlugSet);
   auto dstMsg = static_cast<MNodeMessage::AttributeMessage>(base | MNodeMessage::kOtherPlugSet |
                                                             MNodeMessage::kIncomingDirection);
-  fire(h, [&](const CallbackRec& r) { return onNode(r, kAttrChangedMsg, src.node); },
+  fire(h, src.node, [&](const CallbackRec& r) { return onNode(r, kAttrChangedMsg, src.node); },
        [&](const CallbackRec& r) { reinterpret_cast<MNodeMessage::MAttr2PlugFunction>(r.function)(srcMsg, s, d, r.clientData); });
-  fire(h, [&](const CallbackRec& r) { return onNode(r, kAttrChangedMsg, dst.node); },
+  fire(h, dst.node, [&](const CallbackRec& r) { return onNode(r, kAttrChangedMsg, dst.node); },
        [&](const CallbackRec& r) { reinterpret_cast<MNodeMessage::MAttr2PlugFunction>(r.function)(dstMsg, d, s, r.clientData); });
-  fire(h, [&](const CallbackRec& r) { return r.message == kConnectionMsg; },
+  fireGraph(h, [&](const CallbackRec& r) { return r.message == kConnectionMsg; },
        [&](const CallbackRec& r) { reinterpret_cast<MMessage::MPlugFunction>(r.function)(s, d, made, r.clientData); });
   propagateDirty(h, dst);
 }
 
 void notifyNodeAdded(Host& h, const NodePtr& node) {
   if (h.callbacks.empty()) return;
-  fire(h, [&](const CallbackRec& r) { return r.message == kNodeAddedMsg && typeMatches(r.typeFilter, node); },
+  fireGraph(h, [&](const CallbackRec& r) { return r.message == kNodeAddedMsg && typeMatches(r.typeFilter, node); },
        [&](const CallbackRec& r) {
          MObject o(node);
          reinterpret_cast<MMessage::MNodeFunction>(r.function)(o, r.clientData);
@@ -283,9 +302,9 @@ void notifyNodeAdded(Host& h, const NodePtr& node) {
 void notifyNodeRemoved(Host& h, const NodePtr& node) {
   if (h.callbacks.empty()) return;
   MObject o(node);
-  fire(h, [&](const CallbackRec& r) { return onNode(r, kPreRemovalMsg, node); },
+  fire(h, node, [&](const CallbackRec& r) { return onNode(r, kPreRemovalMsg, node); },
        [&](const CallbackRec& r) { reinterpret_cast<MMessage::MNodeFunction>(r.function)(o, r.clientData); });
-  fire(h, [&](const CallbackRec& r) { return r.message == kNodeRemovedMsg && typeMatches(r.typeFilter, node); },
+  fireGraph(h, [&](const CallbackRec& r) { return r.message == kNodeRemovedMsg && typeMatches(r.typeFilter, node); },
        [&](const CallbackRec& r) { reinterpret_cast<MMessage::MNodeFunction>(r.function)(o, r.clientData); });
 }
 
@@ -293,7 +312,7 @@ void notifyRenamed(Host& h, const NodePtr& node, const std::string& oldName) {
   if (h.callbacks.empty()) return;
   MObject o(node);
   MString old(oldName);
-  fire(h, [&](const CallbackRec& r) { return onNode(r, kNameChangedMsg, node); },
+  fire(h, node, [&](const CallbackRec& r) { return onNode(r, kNameChangedMsg, node); },
        [&](const CallbackRec& r) { reinterpret_cast<MMessage::MNodeStringFunction>(r.function)(o, old, r.clientData); });
 }
 
@@ -305,13 +324,38 @@ void notifyAttributeAddedOrRemoved(Host& h, const NodePtr& node, const Attribute
   r.indices.assign(static_cast<size_t>(attr->arrayDepth()), -1);
   MPlug plug = plugOf(r);
   auto msg = added ? MNodeMessage::kAttributeAdded : MNodeMessage::kAttributeRemoved;
-  fire(h, [&](const CallbackRec& c) { return onNode(c, kAttrAddedRemovedMsg, node); },
+  fire(h, node, [&](const CallbackRec& c) { return onNode(c, kAttrAddedRemovedMsg, node); },
        [&](const CallbackRec& c) { reinterpret_cast<MNodeMessage::MAttrPlugFunction>(c.function)(msg, plug, c.clientData); });
 }
 
 void notifyDagChanged(Host& h, const NodePtr& node) {
   if (h.callbacks.empty()) return;
   fireWorldMatrix(h, node, MDagMessage::kAll);
+}
+
+void notifyTimeChanged(Host& h) {
+  if (h.callbacks.empty()) return;
+  std::vector<NodePtr> curves;
+  for (const auto& n : h.nodes)
+    if (isTimeDrivenCurve(h, n)) curves.push_back(n);
+  for (const auto& curve : curves) {
+    if (!curve->alive) continue;
+    PlugRef output;
+    output.node = curve;
+    output.attr = curve->findAttribute("output").get();
+    if (!output.attr) continue;
+    // The transforms whose matrix attributes the curve reached move.
+    std::vector<std::pair<NodePtr, int>> moved;
+    for (const PlugRef& p : propagateDirty(h, output)) {
+      if (!p.node->type->isDag || !nodeIsA(p.node, "transform")) continue;
+      const int flags = matrixFlags(p.attr);
+      if (!flags) continue;
+      auto it = std::find_if(moved.begin(), moved.end(), [&](const auto& m) { return m.first == p.node; });
+      if (it == moved.end()) moved.emplace_back(p.node, flags);
+      else it->second |= flags;
+    }
+    for (const auto& [transform, flags] : moved) fireWorldMatrix(h, transform, flags);
+  }
 }
 
 }  // namespace detail

@@ -31,6 +31,9 @@ AttrPtr arrayOf(AttrPtr a) {
 }  // namespace
 
 void registerDagTypes(Host& h);
+void registerRenderingTypes(Host& h);
+void registerAnimCurveTypes(Host& h);
+void createRenderingDefaultNodes(Host& h);
 
 void registerBuiltinTypes(Host& h) {
   // Every node.
@@ -75,6 +78,8 @@ void registerBuiltinTypes(Host& h) {
              {color("surfaceShader", "ss", 0, 0, 0), color("volumeShader", "vs", 0, 0, 0),
               color("displacementShader", "ds", 0, 0, 0), makeMessage("imageShader", "is")});
   registerDagTypes(h);
+  registerRenderingTypes(h);
+  registerAnimCurveTypes(h);
 }
 
 namespace {
@@ -121,6 +126,7 @@ void Host::createDefaultNodes() {
   if (sg && lambert && parsePlug(*this, "lambert1.outColor", src, nullptr) &&
       parsePlug(*this, "initialShadingGroup.surfaceShader", dst, nullptr))
     connectPlugs(*this, src, dst, true, nullptr);
+  createRenderingDefaultNodes(*this);
   creationCounter = 0;
 }
 

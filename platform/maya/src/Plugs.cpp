@@ -158,24 +158,26 @@ PlugRef arrayOfElement(const PlugRef& p) { return elementPlug(p, -1); }
 // ---- Connections -------------------------------------------------------------------
 
 const PlugRef* incoming(const Host& h, const PlugRef& dst) {
-  for (const auto& c : h.connections)
-    if (c.dst == dst) return &c.src;
+  for (size_t i : h.connectionsInto(dst.node.get()))
+    if (h.connections[i].dst == dst) return &h.connections[i].src;
   return nullptr;
 }
 
 std::vector<PlugRef> outgoing(const Host& h, const PlugRef& src) {
   std::vector<PlugRef> out;
-  for (const auto& c : h.connections)
-    if (c.src == src) out.push_back(c.dst);
+  for (size_t i : h.connectionsFrom(src.node.get()))
+    if (h.connections[i].src == src) out.push_back(h.connections[i].dst);
   return out;
 }
 
 void removeConnectionsOf(Host& h, const NodeData* node) {
+  if (h.connectionsFrom(node).empty() && h.connectionsInto(node).empty()) return;
   h.connections.erase(std::remove_if(h.connections.begin(), h.connections.end(),
                                      [&](const Connection& c) {
                                        return c.src.node.get() == node || c.dst.node.get() == node;
                                      }),
                       h.connections.end());
+  h.connectionsChanged();
 }
 
 namespace {
@@ -208,7 +210,8 @@ bool connectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, bool force, s
   if (dst.node->lockedPlugs.count({dst.attr, dst.indices}))
     return fail("The destination attribute '" + dn + "' is locked.");
   if (!compatible(src.attr, dst.attr)) return fail("The attribute '" + sn + "' cannot be connected to '" + dn + "'.");
-  for (auto it = h.connections.begin(); it != h.connections.end(); ++it) {
+  for (size_t i : h.connectionsInto(dst.node.get())) {
+    auto it = h.connections.begin() + static_cast<std::ptrdiff_t>(i);
     if (!(it->dst == dst)) continue;
     if (it->src == src) {
       h.append(LogKind::Warning, "'" + sn + "' is already connected to '" + dn + "'.");
@@ -217,21 +220,26 @@ bool connectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, bool force, s
     if (!force) return fail("'" + dn + "' already has an incoming connection from '" + plugName(it->src) + "'.");
     PlugRef old = it->src;
     h.connections.erase(it);
+    h.connectionsChanged();
     notifyConnection(h, old, dst, false);
     break;
   }
   h.connections.push_back({src, dst});
+  h.connectionAdded();
   notifyConnection(h, src, dst, true);
   return true;
 }
 
 bool disconnectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, std::string* error) {
-  for (auto it = h.connections.begin(); it != h.connections.end(); ++it)
+  for (size_t i : h.connectionsFrom(src.node.get())) {
+    auto it = h.connections.begin() + static_cast<std::ptrdiff_t>(i);
     if (it->src == src && it->dst == dst) {
       h.connections.erase(it);
+      h.connectionsChanged();
       notifyConnection(h, src, dst, false);
       return true;
     }
+  }
   if (error) *error = "There is no connection from '" + plugName(src) + "' to '" + plugName(dst) + "' to disconnect";
   return false;
 }
@@ -304,11 +312,14 @@ Datum defaultDatum(const AttributeData* a) {
 }
 
 bool dagCompute(Host& h, const PlugRef& p, Datum& out);
+bool renderingCompute(Host& h, const PlugRef& p, Datum& out);
+bool animCurveCompute(Host& h, const PlugRef& p, Datum& out);
 
 Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
   Datum computed;
-  if (dagCompute(h, s, computed)) return computed;
+  if (dagCompute(h, s, computed) || renderingCompute(h, s, computed) || animCurveCompute(h, s, computed))
+    return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
   if (it != s.node->values.end()) return it->second;
@@ -365,10 +376,10 @@ std::vector<int> existingIndices(const Host& h, const PlugRef& arrayPlug) {
     if (idx[level] >= 0) found.insert(idx[level]);
   };
   for (const auto& [key, value] : arrayPlug.node->values) consider(key.first, key.second);
-  for (const auto& c : h.connections) {
-    if (c.src.node == arrayPlug.node) consider(c.src.attr, c.src.indices);
-    if (c.dst.node == arrayPlug.node) consider(c.dst.attr, c.dst.indices);
-  }
+  for (size_t i : h.connectionsFrom(arrayPlug.node.get()))
+    consider(h.connections[i].src.attr, h.connections[i].src.indices);
+  for (size_t i : h.connectionsInto(arrayPlug.node.get()))
+    consider(h.connections[i].dst.attr, h.connections[i].dst.indices);
   return std::vector<int>(found.begin(), found.end());
 }
 

@@ -115,6 +115,7 @@ void Session::addScriptFolder(const std::string& folder) { detail::addScriptFold
 int Session::pumpTimers() { return host().pumpTimersOnce(); }
 int Session::pumpTimersFor(double seconds) { return host().pumpTimersFor(seconds); }
 int Session::drainIdle() { return host().drainIdle(); }
+int Session::runEventLoop(const std::function<bool()>& done) { return host().runEventLoop(done); }
 
 std::size_t Session::idleQueueSize() const {
   std::lock_guard<std::mutex> lock(host().idleMutex);

@@ -1,11 +1,8 @@
 #pragma once
 // The context of a dependency-graph evaluation: the normal one (the current
-// time) or a given time.
-//
-// The stand-in's graph holds no time-dependent nodes yet (no animation
-// curves are evaluated), so a read in a timed context gives what the
-// normal context gives; the context still carries its time for the code
-// that asks for it.
+// time) or a given time. A read in a timed context evaluates what depends on
+// time (animation curves, and the matrices of transforms they drive) at that
+// time.
 
 #include <maya/MStatus.h>
 #include <maya/MTime.h>

@@ -17,6 +17,8 @@ class OPENMAYA_EXPORT MItDag {
   MItDag(TraversalType type = kDepthFirst, MFn::Type filter = MFn::kInvalid, MStatus* status = nullptr);
   MStatus reset();
   MStatus reset(const MObject& root, TraversalType type = kDepthFirst, MFn::Type filter = MFn::kInvalid);
+  // Walks from the end of the path down (the path itself first).
+  MStatus reset(const MDagPath& path, TraversalType type = kDepthFirst, MFn::Type filter = MFn::kInvalid);
   MStatus next();
   bool isDone(MStatus* status = nullptr) const;
   MObject currentItem(MStatus* status = nullptr) const;
@@ -30,6 +32,7 @@ class OPENMAYA_EXPORT MItDag {
 
  private:
   void build(const MObject& root);
+  void buildFrom(std::vector<std::vector<MObject>> starts);
   TraversalType type_;
   MFn::Type filter_;
   std::vector<MDagPath> paths_;

@@ -1,6 +1,7 @@
 #pragma once
 // A double-precision 4x4 matrix, rows of a row-vector transform (p * M; the
-// translation is in row 3).
+// translation is in row 3). Its raw layout is the 16 doubles row by row and
+// nothing else, so code may hash its 128 bytes.
 
 #include <iosfwd>
 
@@ -48,3 +49,5 @@ class OPENMAYA_EXPORT MMatrix {
 };
 
 OPENMAYA_EXPORT std::ostream& operator<<(std::ostream& os, const MMatrix& m);
+
+static_assert(sizeof(MMatrix) == 16 * sizeof(double), "MMatrix is 16 doubles");

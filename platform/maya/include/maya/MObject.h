@@ -12,6 +12,9 @@ struct ObjectData;
 }
 }  // namespace mayahost
 
+// The raw layout is fixed: two pointers (the object and its share count),
+// no padding, all zero bytes for the null object. Equal handles of one
+// object have equal bytes, so code may hash the 16 bytes of a handle.
 class OPENMAYA_EXPORT MObject {
  public:
   MObject() = default;
@@ -38,3 +41,5 @@ class OPENMAYA_EXPORT MObject {
  private:
   std::shared_ptr<mayahost::detail::ObjectData> d_;
 };
+
+static_assert(sizeof(MObject) == 16, "MObject is two pointers");

@@ -124,6 +124,10 @@ class OPENMAYA_EXPORT Session {
   // in the next drain). processEvents does both. Each returns the calls made.
   int pumpTimers();
   int pumpTimersFor(double seconds);
+  // The host waiting for the user: runs the timers at their periods by the
+  // wall clock, sleeping in between, until done() is true (checked at least
+  // every 10 ms). The simulated time advances by each period run.
+  int runEventLoop(const std::function<bool()>& done);
   int drainIdle();
   std::size_t idleQueueSize() const;  // thread-safe
   int idleFailures() const;           // idle commands that failed since the reset

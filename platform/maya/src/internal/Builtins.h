@@ -52,6 +52,7 @@ mel::Value strings(const std::vector<std::string>& v);
 void registerSceneCommands(Host& h);
 void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
+void registerAttributeCommands(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost

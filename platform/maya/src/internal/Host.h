@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -141,7 +142,15 @@ struct Host {
   MCallbackId currentCallback = 0;
   double simTime = 0;
   MCallbackId addCallback(CallbackRec rec);
+  // False when no callback has that id.
+  bool removeCallback(MCallbackId id);
   void fireScene(int message);
+  // Node messages by the node they listen to (a world-matrix callback under
+  // every node of its instance's path) and the graph-wide ones, in id
+  // order, so that an edit looks only at the callbacks of what it touches.
+  std::unordered_map<const NodeData*, std::set<MCallbackId>> callbacksByNode;
+  std::set<MCallbackId> graphCallbacks;
+  const std::set<MCallbackId>& callbacksOn(const NodeData* node) const;
 
   std::atomic<int> mode{MGlobal::kBatch};
   std::atomic<bool> exited{false};
@@ -149,6 +158,11 @@ struct Host {
   bool openingFile = false;
   // Scene time, in frames of 24 a second.
   double currentFrame = 1;
+  // The time reads evaluate at: a read in a timed MDGContext sets it for its
+  // duration (EvaluationTime), otherwise it is the current frame.
+  bool contextTimed = false;
+  double contextFrame = 1;
+  double evaluationFrame() const { return contextTimed ? contextFrame : currentFrame; }
   double minFrame = 1;
   double maxFrame = 120;
   std::string sceneName;
@@ -164,6 +178,13 @@ struct Host {
   std::vector<NodePtr> nodes;  // creation order
   std::unordered_map<std::string, NodePtr> byName;
   std::vector<Connection> connections;
+  // Code that edits `connections` calls connectionsChanged (an append may
+  // call connectionAdded instead); the indexes of connections by the node at
+  // their source and at their destination are rebuilt on the next lookup.
+  void connectionsChanged() { connectionIndexStale = true; }
+  void connectionAdded();
+  const std::vector<size_t>& connectionsFrom(const NodeData* node) const;
+  const std::vector<size_t>& connectionsInto(const NodeData* node) const;
   std::map<std::string, TypePtr> types;
   MSelectionList selection;
   int creationCounter = 0;
@@ -203,12 +224,43 @@ struct Host {
 
   // Timers and the idle queue.
   int pumpTimersOnce();
+  // Runs the timers at their periods by the wall clock, sleeping until the
+  // next one is due, until done() is true (checked at least every period).
+  int runEventLoop(const std::function<bool()>& done);
   int pumpTimersFor(double seconds);
   int drainIdle();
   void callTimer(MCallbackId id, float elapsed);
+
+ private:
+  void rebuildConnectionIndex() const;
+  mutable bool connectionIndexStale = true;
+  mutable std::unordered_map<const NodeData*, std::vector<size_t>> connectionsBySource;
+  mutable std::unordered_map<const NodeData*, std::vector<size_t>> connectionsByDestination;
 };
 
 Host& host();
+
+// Reads evaluate at the given frame while this lives (nested times stack).
+class EvaluationTime {
+ public:
+  EvaluationTime(Host& h, bool timed, double frame)
+      : h_(h), savedTimed_(h.contextTimed), savedFrame_(h.contextFrame) {
+    if (!timed) return;
+    h.contextTimed = true;
+    h.contextFrame = frame;
+  }
+  ~EvaluationTime() {
+    h_.contextTimed = savedTimed_;
+    h_.contextFrame = savedFrame_;
+  }
+  EvaluationTime(const EvaluationTime&) = delete;
+  EvaluationTime& operator=(const EvaluationTime&) = delete;
+
+ private:
+  Host& h_;
+  bool savedTimed_;
+  double savedFrame_;
+};
 
 // The file of the loaded module that holds this function ("" when none).
 std::string moduleOf(void* function);

@@ -19,6 +19,9 @@ void notifyRenamed(Host& h, const NodePtr& node, const std::string& oldName);
 void notifyAttributeAddedOrRemoved(Host& h, const NodePtr& node, const AttributeData* attr, bool added);
 // The node moved in the DAG: every instance below it has a new world matrix.
 void notifyDagChanged(Host& h, const NodePtr& node);
+// The current time changed: what animation curves drive is dirty, and the
+// transforms they drive have new world matrices.
+void notifyTimeChanged(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost

@@ -172,6 +172,10 @@ struct NodeData : ObjectData {
 
   // Every attribute of the node, static then dynamic, roots and children.
   std::vector<AttrPtr> allAttributes() const;
+  // The number of allAttributes and the one at an index, without building
+  // the list (null past the end).
+  size_t attributeCount() const;
+  AttrPtr attributeAt(size_t index) const;
   // Root attributes in order.
   std::vector<AttrPtr> rootAttributes() const;
   AttrPtr findAttribute(const std::string& name) const;

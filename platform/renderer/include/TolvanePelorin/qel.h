@@ -100,6 +100,7 @@ typedef void* qel_material_node;
 #define QEL_CONTEXT_CREATION_FLAGS 0x102u   /* qel_uint */
 #define QEL_CONTEXT_RENDER_STATISTICS 0x105u /* qel_render_statistics, 32 bytes */
 #define QEL_CONTEXT_SCENE 0x106u            /* qel_scene */
+#define QEL_CONTEXT_ENGINE_STATISTICS 0x107u /* qel_engine_statistics, 32 bytes */
 #define QEL_CONTEXT_GPU0_NAME 0x127u        /* device names: text with its terminating zero */
 #define QEL_CONTEXT_GPU1_NAME 0x128u
 #define QEL_CONTEXT_GPU2_NAME 0x129u
@@ -116,6 +117,14 @@ typedef struct qel_render_statistics {
   uint64_t shapes;        /* shapes in the current scene */
   uint64_t lights;        /* lights in the current scene */
 } qel_render_statistics;
+
+/* What the context's render engine has done since the context was made. */
+typedef struct qel_engine_statistics {
+  uint64_t mesh_builds;   /* acceleration structures built for meshes */
+  uint64_t scene_builds;  /* top-level structures built (shapes or transforms changed) */
+  uint64_t samples;       /* camera samples taken */
+  uint64_t rays;          /* rays cast */
+} qel_engine_statistics;
 
 /* Shape info keys. */
 #define QEL_SHAPE_TYPE 0x401u      /* qel_uint: QEL_SHAPE_TYPE_MESH or QEL_SHAPE_TYPE_INSTANCE */
@@ -310,7 +319,19 @@ QEL_API qel_int qelCreateContext(qel_uint api_version, const qel_int* plugin_ids
 QEL_API qel_int qelObjectDelete(void* object);
 QEL_API qel_int qelObjectSetName(void* object, const char* name);
 
-/* Context. A null context addresses the library's global settings. */
+/* Context. A null context addresses the library's global settings
+ * ("tracing" u, "tracingfolder" s). Context parameters, by setter type (u,
+ * f, s): "rendermode" u (1 global illumination, 2 direct, 3 direct without
+ * shadows, 5 material id, 6 position, 7 normal, 8 UV, 9 ambient occlusion;
+ * others render as 1), "maxRecursion" u, "aasamples" u (per pass),
+ * "aacellsize" u, "imagefilter.type" u (1 box ... 6 Blackman-Harris) and
+ * "imagefilter.<box|triangle|gaussian|mitchell|lanczos|blackmanharris>.radius"
+ * f, "radianceclamp" f, "pdfthreshold" f, "texturecompression" u,
+ * "texturegamma" f, "displaygamma" f, "tonemapping.type" u and the
+ * "tonemapping.linear|photolinear|reinhard02.*" f, "preview" u,
+ * "iterations" u, "xflip" u, "yflip" u; "randseed" u (the random numbers'
+ * seed, 0 by default) and "threadlimit" u (threads a pass may use, 0 for
+ * every core). */
 QEL_API qel_int qelContextGetInfo(qel_context context, qel_uint info, size_t size, void* data, size_t* size_ret);
 QEL_API qel_int qelContextSetParameter1u(qel_context context, const char* name, qel_uint x);
 QEL_API qel_int qelContextSetParameter1f(qel_context context, const char* name, qel_float x);

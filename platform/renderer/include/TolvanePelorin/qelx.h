@@ -32,7 +32,7 @@ typedef void* qelx_material;
 
 /* The uber material's parameters are numbered from here to the last key. */
 #define QELX_UBER_MATERIAL_FIRST_PARAMETER 0x100u
-#define QELX_UBER_MATERIAL_LAST_PARAMETER 0x122u
+#define QELX_UBER_MATERIAL_LAST_PARAMETER 0x123u
 
 QELX_API qel_int qelxCreateContext(qel_material_system material_system, qel_uint flags, qelx_context* out_context);
 QELX_API qel_int qelxDeleteContext(qelx_context context);

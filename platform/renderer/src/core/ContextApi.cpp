@@ -12,6 +12,7 @@
 #include <TolvanePelorin/kelvane.h>
 #include <TolvanePelorin/qel.h>
 
+#include "core/EngineBridge.h"
 #include "core/Parameters.h"
 #include "core/Registry.h"
 
@@ -65,6 +66,22 @@ qel_uint deviceForNameKey(qel_uint key) {
   }
 }
 
+// Looks up the engine's entry points; false when the library is no render
+// engine of this core.
+bool bindEngine(Engine& e) {
+  auto find = [&](const char* name) { return dlsym(e.library, name); };
+  auto describe = reinterpret_cast<decltype(&kelvaneGetEngineInfo)>(find("kelvaneGetEngineInfo"));
+  kelvane_engine_info info{};
+  if (!describe || describe(&info) != QEL_SUCCESS || info.api_version != QEL_API_VERSION) return false;
+  e.createRenderer = reinterpret_cast<decltype(e.createRenderer)>(find("kelvaneCreateRenderer"));
+  e.deleteRenderer = reinterpret_cast<decltype(e.deleteRenderer)>(find("kelvaneDeleteRenderer"));
+  e.render = reinterpret_cast<decltype(e.render)>(find("kelvaneRender"));
+  e.statistics = reinterpret_cast<decltype(e.statistics)>(find("kelvaneGetStatistics"));
+  e.resolve = reinterpret_cast<decltype(e.resolve)>(find("kelvaneResolve"));
+  e.composite = reinterpret_cast<decltype(e.composite)>(find("kelvaneCompositeCompute"));
+  return e.createRenderer && e.deleteRenderer && e.render && e.statistics && e.resolve && e.composite;
+}
+
 bool isCoreKind(Kind k) { return k != Kind::SupportContext && k != Kind::SupportMaterial; }
 
 std::string text(const char* s) {
@@ -111,19 +128,19 @@ QEL_API qel_int qelRegisterPlugin(const char* path) {
   return apiCall("qelRegisterPlugin", [&](Registry& reg) -> qel_int {
     if (!path || !*path) return -1;
     std::string p(path);
-    for (std::size_t i = 0; i < reg.plugins.size(); ++i)
-      if (reg.plugins[i] == p) return static_cast<qel_int>(i);
+    for (std::size_t i = 0; i < reg.engines.size(); ++i)
+      if (reg.engines[i].path == p) return static_cast<qel_int>(i);
     void* lib = openEngine(p);
     if (!lib) return -1;
-    auto describe = reinterpret_cast<decltype(&kelvaneGetEngineInfo)>(dlsym(lib, "kelvaneGetEngineInfo"));
-    kelvane_engine_info info{};
-    if (!describe || describe(&info) != QEL_SUCCESS || info.api_version != QEL_API_VERSION) {
+    Engine engine;
+    engine.library = lib;
+    engine.path = p;
+    if (!bindEngine(engine)) {
       dlclose(lib);
       return -1;
     }
-    reg.plugins.push_back(p);
-    reg.pluginLibraries.push_back(lib);
-    return static_cast<qel_int>(reg.plugins.size() - 1);
+    reg.engines.push_back(engine);
+    return static_cast<qel_int>(reg.engines.size() - 1);
   });
 }
 
@@ -135,7 +152,7 @@ QEL_API qel_int qelCreateContext(qel_uint api_version, const qel_int* plugin_ids
     require(out_context != nullptr);
     require(plugin_ids != nullptr && plugin_count > 0);
     for (std::size_t i = 0; i < plugin_count; ++i)
-      require(plugin_ids[i] >= 0 && static_cast<std::size_t>(plugin_ids[i]) < reg.plugins.size());
+      require(plugin_ids[i] >= 0 && static_cast<std::size_t>(plugin_ids[i]) < reg.engines.size());
     require((creation_flags & ~(QEL_CREATION_FLAGS_DEVICE_MASK | QEL_CREATION_FLAGS_ENABLE_GL_INTEROP)) == 0);
     qel_uint devices = creation_flags & QEL_CREATION_FLAGS_DEVICE_MASK;
     require(devices != 0);
@@ -146,6 +163,7 @@ QEL_API qel_int qelCreateContext(qel_uint api_version, const qel_int* plugin_ids
     }
     Record& c = reg.create(Kind::Context, 0);
     c.creationFlags = creation_flags;
+    c.engine = plugin_ids[0];
     if (cache_path) setString(c, "cachePath", cache_path);
     *out_context = c.view.handle;
     return QEL_SUCCESS;
@@ -187,6 +205,11 @@ QEL_API qel_int qelContextGetInfo(qel_context context, qel_uint info, size_t siz
           stats.shapes = listOf(*scene, "shapes").size();
           stats.lights = listOf(*scene, "lights").size();
         }
+        return answerValue(stats, size, data, size_ret);
+      }
+      case QEL_CONTEXT_ENGINE_STATISTICS: {
+        qel_engine_statistics stats{};
+        engineStatistics(reg, c, stats);
         return answerValue(stats, size, data, size_ret);
       }
       case QEL_CONTEXT_SCENE: {

@@ -1,5 +1,6 @@
 // Light and camera settings.
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -76,7 +77,9 @@ QEL_API qel_int qelIESLightSetRadiantPower3f(qel_light light, qel_float r, qel_f
 
 QEL_API qel_int qelSpotLightSetConeShape(qel_light light, qel_float inner_angle, qel_float outer_angle) {
   return lightCall("qelSpotLightSetConeShape", light, Kind::SpotLight, [&](Registry&, Record& l) {
-    require(inner_angle >= 0 && outer_angle >= inner_angle);
+    // Any finite pair: an outer angle below the inner one (a negative
+    // penumbra) is taken as given, and the engine lights the wider of the two.
+    require(std::isfinite(inner_angle) && std::isfinite(outer_angle));
     setFloats(l, "coneShape", {inner_angle, outer_angle});
     return QEL_SUCCESS;
   });

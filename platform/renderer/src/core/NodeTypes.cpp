@@ -45,7 +45,7 @@ const std::map<qel_uint, NodeTypeSpec>& table() {
     add(13, "NORMAL_MAP", {f("color"), f("bumpscale", 1, 1, 1, 1)});
     add(14, "IMAGE_TEXTURE", {image("data"), f("uv")});
     add(15, "NOISE2D_TEXTURE", {f("color", 1, 1, 1, 1), f("uv")});
-    add(16, "DOT_TEXTURE", {f("uv"), f("radius", 0.5f, 0.5f, 0.5f, 0.5f)});
+    add(16, "DOT_TEXTURE", {f("uv"), f("uv_scale", 1, 1, 1, 1), f("radius", 0.5f, 0.5f, 0.5f, 0.5f)});
     add(17, "GRADIENT_TEXTURE", {f("color0"), f("color1", 1, 1, 1, 1), f("uv")});
     add(18, "CHECKER_TEXTURE", {f("uv")});
     add(19, "CONSTANT_TEXTURE", {f("value")});

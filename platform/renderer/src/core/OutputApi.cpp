@@ -1,6 +1,8 @@
 // Images, frame buffers, post effects, composites, output slots and
-// rendering. Rendering itself answers success and only counts the passes:
-// the engine draws nothing yet.
+// rendering. Rendering, resolving and compositing go to the context's render
+// engine (core/EngineBridge).
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include <TolvanePelorin/qel.h>
 
+#include "core/EngineBridge.h"
 #include "core/ImageFile.h"
 #include "core/Parameters.h"
 #include "core/Registry.h"
@@ -44,6 +47,15 @@ qel_int answerFloats(const std::vector<float>& values, std::size_t size, void* d
 }
 
 Record& needFrameBuffer(Registry& reg, qel_framebuffer fb) { return reg.need(fb, Kind::FrameBuffer); }
+
+// The most one frame buffer may take: 2 GiB, and never more than a quarter
+// of the machine's memory.
+std::size_t frameBufferLimit() {
+  std::size_t limit = std::size_t(1) << 31;
+  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && pageSize > 0) limit = std::min(limit, static_cast<std::size_t>(pages) / 4 * pageSize);
+  return limit;
+}
 
 template <class Body>
 qel_int compositeInput(const char* function, qel_composite composite, const char* input_name, Body body) {
@@ -175,6 +187,9 @@ QEL_API qel_int qelContextCreateFrameBuffer(qel_context context, qel_framebuffer
     require(format.type == QEL_COMPONENT_TYPE_FLOAT32 && format.num_components >= 1 && format.num_components <= 4);
     require(fb_desc->fb_width >= 1 && fb_desc->fb_height >= 1 && fb_desc->fb_width <= kMaxSide &&
             fb_desc->fb_height <= kMaxSide);
+    // The memory is checked against the size asked for before any is taken.
+    std::size_t bytes = std::size_t(fb_desc->fb_width) * fb_desc->fb_height * format.num_components * sizeof(float);
+    if (bytes > frameBufferLimit()) return QEL_ERROR_OUT_OF_SYSTEM_MEMORY;
     Record& fb = reg.create(Kind::FrameBuffer, c.id());
     fb.view.type = format.type;
     fb.view.width = fb_desc->fb_width;
@@ -201,6 +216,7 @@ QEL_API qel_int qelFrameBufferClear(qel_framebuffer fb) {
   return apiCall("qelFrameBufferClear", [&](Registry& reg) {
     Record& f = needFrameBuffer(reg, fb);
     std::fill(f.view.pixels.begin(), f.view.pixels.end(), 0.0f);
+    f.accumulated = 0;
     return QEL_SUCCESS;
   });
 }
@@ -234,8 +250,7 @@ QEL_API qel_int qelContextResolveFrameBuffer(qel_context context, qel_framebuffe
     reg.sameContext(c, dst);
     require(src_fb != dst_fb && src.view.width == dst.view.width && src.view.height == dst.view.height &&
             src.view.components == dst.view.components);
-    dst.view.pixels = src.view.pixels;
-    return QEL_SUCCESS;
+    return resolveFrameBuffer(reg, c, src, dst, no_display_gamma != QEL_FALSE);
   });
 }
 
@@ -250,6 +265,7 @@ QEL_API qel_int qelContextSetAOV(qel_context context, qel_uint aov, qel_framebuf
       return QEL_SUCCESS;
     }
     reg.sameContext(c, *f);
+    require(f->view.components == 4);  // outputs hold three channels and a weight
     c.view.links[link] = fb;
     return QEL_SUCCESS;
   });
@@ -258,8 +274,9 @@ QEL_API qel_int qelContextSetAOV(qel_context context, qel_uint aov, qel_framebuf
 QEL_API qel_int qelContextRender(qel_context context) {
   return apiCall("qelContextRender", [&](Registry& reg) {
     Record& c = reg.need(context, Kind::Context);
-    ++c.passes;
-    return QEL_SUCCESS;
+    qel_int status = renderContext(reg, c, nullptr);
+    if (status == QEL_SUCCESS) ++c.passes;
+    return status;
   });
 }
 
@@ -268,9 +285,17 @@ QEL_API qel_int qelContextRenderTile(qel_context context, qel_uint xmin, qel_uin
   return apiCall("qelContextRenderTile", [&](Registry& reg) {
     Record& c = reg.need(context, Kind::Context);
     require(xmin <= xmax && ymin <= ymax);
-    if (Record* color = reg.find(linkOf(c, "aov.0"))) require(xmax <= color->view.width && ymax <= color->view.height);
-    ++c.tiles;
-    return QEL_SUCCESS;
+    // Inclusive bounds; a bound one past the last pixel is taken as the last.
+    kelvane_region region{xmin, xmax, ymin, ymax};
+    if (Record* color = reg.find(linkOf(c, "aov.0"))) {
+      require(xmax <= color->view.width && ymax <= color->view.height);
+      region.xmax = std::min(xmax, color->view.width - 1);
+      region.ymax = std::min(ymax, color->view.height - 1);
+      require(region.xmin <= region.xmax && region.ymin <= region.ymax);
+    }
+    qel_int status = renderContext(reg, c, &region);
+    if (status == QEL_SUCCESS) ++c.tiles;
+    return status;
   });
 }
 
@@ -361,7 +386,7 @@ QEL_API qel_int qelCompositeCompute(qel_composite composite, qel_framebuffer fb)
     Record& c = reg.need(composite, Kind::Composite);
     Record& f = needFrameBuffer(reg, fb);
     reg.sameContext(c, f);
-    return QEL_ERROR_UNIMPLEMENTED;  // compositing comes with the engine
+    return computeComposite(reg, c, f);
   });
 }
 

@@ -33,6 +33,8 @@ ParamType contextParameterType(const std::string& name) {
       {"preview", ParamType::Uint},
       {"iterations", ParamType::Uint},
       {"xflip", ParamType::Uint},
+      {"randseed", ParamType::Uint},
+      {"threadlimit", ParamType::Uint},
       {"yflip", ParamType::Uint},
   };
   auto it = table.find(name);

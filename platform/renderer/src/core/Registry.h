@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <TolvanePelorin/kelvane.h>
 #include <TolvanePelorin/qel.h>
 #include <TolvanePelorin/qel_testing.h>
 
@@ -69,6 +70,10 @@ struct Record {
   // Context only.
   qel_uint creationFlags = 0;
   std::uint64_t passes = 0, tiles = 0;
+  int engine = -1;                              // the render engine (plug-in id)
+  std::shared_ptr<kelvane_renderer> renderer;   // made by the engine at the first render
+  // Frame buffers only: passes added since the last clear.
+  std::uint64_t accumulated = 0;
   // Meshes only.
   std::shared_ptr<const MeshData> mesh;
 
@@ -100,6 +105,18 @@ struct Fail {
 inline void require(bool condition, qel_int status = QEL_ERROR_INVALID_PARAMETER) {
   if (!condition) fail(status);
 }
+
+// A registered render engine's entry points (kelvane.h).
+struct Engine {
+  void* library = nullptr;
+  std::string path;
+  decltype(&kelvaneCreateRenderer) createRenderer = nullptr;
+  decltype(&kelvaneDeleteRenderer) deleteRenderer = nullptr;
+  decltype(&kelvaneRender) render = nullptr;
+  decltype(&kelvaneGetStatistics) statistics = nullptr;
+  decltype(&kelvaneResolve) resolve = nullptr;
+  decltype(&kelvaneCompositeCompute) composite = nullptr;
+};
 
 struct Device {
   qel_int creationStatus = QEL_ERROR_UNSUPPORTED;
@@ -152,8 +169,7 @@ class Registry {
   std::map<qel_uint, Device> devices;  // by creation flag
   std::map<std::string, qeltest::Param> globals;
   std::map<std::string, qel_int> failingFiles;
-  std::vector<std::string> plugins;       // registered engine paths, by id
-  std::vector<void*> pluginLibraries;     // their dlopen handles
+  std::vector<Engine> engines;            // registered render engines, by plug-in id
 
   void resetDevices();
 

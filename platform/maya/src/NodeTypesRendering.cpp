@@ -1,0 +1,180 @@
+// The built-in node types that renderers read: lights, NURBS and
+// subdivision surfaces, display layers, render layers and the render
+// globals; the values that display layers compute; and the rendering nodes
+// that every scene starts with.
+#include "internal/Graph.h"
+
+namespace mayahost {
+namespace detail {
+
+namespace {
+
+AttrPtr boolAttr(const std::string& n, const std::string& s, bool def) {
+  return makeNumeric(n, s, MFnNumericData::kBoolean, def ? 1 : 0);
+}
+
+AttrPtr num(const std::string& n, const std::string& s, double def, int type = MFnNumericData::kDouble) {
+  return makeNumeric(n, s, type, def);
+}
+
+AttrPtr color(const std::string& n, const std::string& s, float r, float g, float b) {
+  static const char* const rgb[] = {"R", "G", "B"};
+  AttrPtr a = makeNumericCompound(n, s, MFnNumericData::k3Float, rgb, MFnNumericData::kFloat);
+  a->usedAsColor = true;
+  a->children[0]->defaultNum = r;
+  a->children[1]->defaultNum = g;
+  a->children[2]->defaultNum = b;
+  return a;
+}
+
+AttrPtr output(AttrPtr a) {
+  a->writable = false;
+  a->storable = false;
+  return a;
+}
+
+// The render statistics of every renderable surface.
+std::vector<AttrPtr> renderStats() {
+  return {boolAttr("castsShadows", "csh", true), boolAttr("receiveShadows", "rcsh", true),
+          boolAttr("primaryVisibility", "vis", true), boolAttr("motionBlur", "mb", true),
+          boolAttr("visibleInReflections", "vir", true), boolAttr("visibleInRefractions", "vrf", true),
+          boolAttr("doubleSided", "ds", true)};
+}
+
+// A display layer's settings, in the order its "drawInfo" output repeats
+// them and its members' "drawOverride" takes them.
+struct LayerSetting {
+  const char* name;
+  const char* shortName;
+  const char* infoName;
+  const char* infoShortName;
+};
+const LayerSetting kLayerSettings[] = {
+    {"displayType", "dt", "layerDisplayType", "ldt"},
+    {"levelOfDetail", "lod", "layerLevelOfDetail", "llod"},
+    {"shading", "s", "layerShading", "ls"},
+    {"texturing", "t", "layerTexturing", "lt"},
+    {"playback", "p", "layerPlayback", "lp"},
+    {"enabled", "e", "layerEnabled", "le"},
+    {"visibility", "v", "layerVisibility", "lv"},
+    {"hideOnPlayback", "hop", "layerHideOnPlayback", "lhop"},
+    {"overrideRGBColors", "rgbf", "layerOverrideRGBColors", "lrgbf"},
+    {"color", "c", "layerColor", "lc"},
+    {"overrideColorRGB", "rgb", "layerOverrideColorRGB", "lrgb"},
+};
+
+// One of the settings as an attribute under the given names.
+AttrPtr layerSetting(size_t i, const std::string& name, const std::string& shortName) {
+  switch (i) {
+    case 0: return makeEnum(name, shortName, {{"Normal", 0}, {"Template", 1}, {"Reference", 2}}, 0);
+    case 1: return makeEnum(name, shortName, {{"Full", 0}, {"Bounding Box", 1}}, 0);
+    case 2: case 3: case 4: case 5: case 6: return boolAttr(name, shortName, true);
+    case 7: case 8: return boolAttr(name, shortName, false);
+    case 9: return num(name, shortName, 0, MFnNumericData::kByte);
+    default: return color(name, shortName, 0, 0, 0);
+  }
+}
+
+NodePtr makeDefaultNode(Host& h, const std::string& type, const std::string& name) {
+  std::string error;
+  NodePtr n = createNodeOfType(h, findType(h, type), name, &error);
+  if (n) n->creationIndex = 0;  // default nodes
+  return n;
+}
+
+}  // namespace
+
+void registerRenderingTypes(Host& h) {
+  // Lights: every light has a colour and an intensity.
+  TypePtr light = defineType(h, "light", MFn::kLight, "shape",
+                             {color("color", "cl", 1, 1, 1), num("intensity", "in", 1, MFnNumericData::kFloat),
+                              boolAttr("useRayTraceShadows", "urs", false)},
+                             true, true);
+  light->abstractType = true;
+  defineType(h, "ambientLight", MFn::kAmbientLight, "light", {num("ambientShade", "as", 0.45, MFnNumericData::kFloat)},
+             true, true);
+  TypePtr nonAmbient = defineType(h, "nonAmbientLightShapeNode", MFn::kNonAmbientLight, "light",
+                                  {makeEnum("decayRate", "de", {{"No Decay", 0}, {"Linear", 1}, {"Quadratic", 2}, {"Cubic", 3}}),
+                                   boolAttr("emitDiffuse", "edi", true), boolAttr("emitSpecular", "esp", true)},
+                                  true, true);
+  nonAmbient->abstractType = true;
+  defineType(h, "pointLight", MFn::kPointLight, "nonAmbientLightShapeNode", {}, true, true);
+  defineType(h, "directionalLight", MFn::kDirectionalLight, "nonAmbientLightShapeNode", {}, true, true);
+  defineType(h, "spotLight", MFn::kSpotLight, "nonAmbientLightShapeNode",
+             {num("coneAngle", "ca", 40), num("penumbraAngle", "pa", 0), num("dropoff", "dro", 0)}, true, true);
+  defineType(h, "areaLight", MFn::kAreaLight, "nonAmbientLightShapeNode", {}, true, true);
+  defineType(h, "volumeLight", MFn::kVolumeLight, "pointLight", {}, true, true);
+
+  // Surfaces that renderers tessellate.
+  defineType(h, "nurbsSurface", MFn::kNurbsSurface, "shape", renderStats(), true, true);
+  defineType(h, "subdiv", MFn::kSubdiv, "shape", renderStats(), true, true);
+
+  // Display layers: "drawInfo" repeats the layer's settings for the
+  // "drawOverride" of each member connected to it.
+  std::vector<AttrPtr> layerAttrs = {num("identification", "id", 0, MFnNumericData::kShort)};
+  std::vector<AttrPtr> info;
+  for (size_t i = 0; i < sizeof kLayerSettings / sizeof kLayerSettings[0]; ++i) {
+    layerAttrs.push_back(layerSetting(i, kLayerSettings[i].name, kLayerSettings[i].shortName));
+    info.push_back(output(layerSetting(i, kLayerSettings[i].infoName, kLayerSettings[i].infoShortName)));
+  }
+  AttrPtr drawInfo = output(makeCompound("drawInfo", "di", info));
+  layerAttrs.push_back(drawInfo);
+  TypePtr layer = defineType(h, "displayLayer", MFn::kDisplayLayer, "node", layerAttrs);
+  for (size_t i = 1; i < layerAttrs.size() - 1; ++i) layer->affects.emplace(layerAttrs[i].get(), drawInfo.get());
+  defineType(h, "displayLayerManager", MFn::kDisplayLayerManager, "node",
+             {num("currentDisplayLayer", "cdl", 0, MFnNumericData::kShort),
+              [] {
+                AttrPtr ids = num("displayLayerId", "dli", 0, MFnNumericData::kShort);
+                ids->array = true;
+                return ids;
+              }()});
+
+  // Render layers and the render globals.
+  AttrPtr layerIds = num("renderLayerId", "rlmi", 0, MFnNumericData::kShort);
+  layerIds->array = true;
+  defineType(h, "renderLayerManager", MFn::kRenderLayerManager, "node",
+             {num("currentRenderLayer", "crl", 0, MFnNumericData::kShort), layerIds});
+  defineType(h, "renderLayer", MFn::kRenderLayer, "node",
+             {num("identification", "rlid", 0, MFnNumericData::kShort), boolAttr("renderable", "rndr", true),
+              boolAttr("global", "g", false)});
+  defineType(h, "renderGlobals", MFn::kDependencyNode, "node",
+             {boolAttr("enableDefaultLight", "edl", true), makeTyped("currentRenderer", "ren", MFnData::kString),
+              num("startFrame", "fs", 1), num("endFrame", "ef", 10)});
+}
+
+bool renderingCompute(Host& h, const PlugRef& p, Datum& out) {
+  // A child of a display layer's "drawInfo": the setting it repeats.
+  if (!p.node || !p.attr || !p.attr->parent || p.attr->parent->name != "drawInfo" ||
+      !nodeIsA(p.node, "displayLayer"))
+    return false;
+  const AttributeData* info = p.attr->parent;
+  for (size_t i = 0; i < info->children.size(); ++i) {
+    if (info->children[i].get() != p.attr) continue;
+    AttrPtr setting = p.node->findAttribute(kLayerSettings[i].name);
+    if (!setting) return false;
+    PlugRef s;
+    s.node = p.node;
+    s.attr = setting.get();
+    out = readDatum(h, s);
+    return true;
+  }
+  return false;
+}
+
+void createRenderingDefaultNodes(Host& h) {
+  NodePtr manager = makeDefaultNode(h, "renderLayerManager", "renderLayerManager");
+  NodePtr layer = makeDefaultNode(h, "renderLayer", "defaultRenderLayer");
+  PlugRef src, dst;
+  if (manager && layer && parsePlug(h, "renderLayerManager.renderLayerId[0]", src, nullptr) &&
+      parsePlug(h, "defaultRenderLayer.identification", dst, nullptr))
+    connectPlugs(h, src, dst, true, nullptr);
+  makeDefaultNode(h, "renderGlobals", "defaultRenderGlobals");
+  NodePtr layers = makeDefaultNode(h, "displayLayerManager", "layerManager");
+  NodePtr defaultLayer = makeDefaultNode(h, "displayLayer", "defaultLayer");
+  if (layers && defaultLayer && parsePlug(h, "layerManager.displayLayerId[0]", src, nullptr) &&
+      parsePlug(h, "defaultLayer.identification", dst, nullptr))
+    connectPlugs(h, src, dst, true, nullptr);
+}
+
+}  // namespace detail
+}  // namespace mayahost
