@@ -189,8 +189,9 @@ void MarloxMesh::rebuildShapes() {
   lightSource = false;
 
   // The geometry is extracted again when the node changed, and always for
-  // a shape with several shading groups.
-  if (meshDirty || engines.length() != 1 || elements.size() != 1) {
+  // a shape with several shading groups. An object without a node (the
+  // swatch sphere) keeps the shapes it was given.
+  if (!node_.isNull() && (meshDirty || engines.length() != 1 || elements.size() != 1)) {
     detachFromScene();
     elements.clear();
     std::vector<mxo::Shape> shapes = translateMeshShapes(rendererContext(), path.node());

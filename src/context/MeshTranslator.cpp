@@ -175,6 +175,7 @@ void reportNoMemory(const MFnDagNode& shape, std::size_t triangles) {
 
 std::vector<mxo::Shape> translateMeshShapes(mxo::Context context, const MObject& shape) {
   std::vector<mxo::Shape> shapes;
+  if (shape.isNull()) return shapes;  // a path that no longer leads anywhere
   MStatus status;
   MFnDagNode dagNode(shape, &status);
   if (!status) {

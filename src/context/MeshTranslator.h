@@ -17,8 +17,9 @@
 // ids cannot be read is left out, and so is a triangle whose query fails,
 // whose corner is no vertex of its polygon or names a point or normal the
 // mesh does not have. A corner without coordinates in a UV set takes (0, 0).
-// Triangles with two equal corners (x, y, z and w alike) are dropped; a
-// group left without a triangle gives an empty entry.
+// Triangles with two equal corners (x, y, z and w alike, in the single
+// precision the renderer takes them in) are dropped; a group left without a
+// triangle gives an empty entry.
 
 #include <cstddef>
 #include <cstdlib>

@@ -12,6 +12,7 @@
 
 #include "MeshFixture.h"
 #include "context/MarloxEnvLight.h"
+#include "context/MarloxSky.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(MeshObjectTest, AHiddenMeshIsDetachedButKeepsItsShadersTransformAndFlags)
 
 TEST_F(MeshObjectTest, AMeshLeavingThePortalTransformQueuesTheEnvironmentLight) {
   mel("createNode transform -n env; createNode QELEnvLight -n envShape -p env;"
-      "createNode transform -n skyRoot; polyCube -n box; parent box env");
+      "createNode transform -n skyRoot; createNode QELSky -n skyShape -p skyRoot; polyCube -n box; parent box env");
   build();
   ASSERT_TRUE(update());
   auto* environment = dynamic_cast<MarloxEnvLight*>(objectOf("envShape"));
@@ -203,7 +204,17 @@ TEST_F(MeshObjectTest, AMeshLeavingThePortalTransformQueuesTheEnvironmentLight) 
   mel("parent box env");
   box->refresh();
   EXPECT_TRUE(queued(environment));
+  ASSERT_TRUE(update());
+  // The same for the sky: a portal of it no longer below its transform.
+  auto* sky = dynamic_cast<MarloxSky*>(objectOf("skyShape"));
+  ASSERT_NE(sky, nullptr);
   context->setCurrentEnvLight(nullptr, MObject());
+  context->setCurrentSky(sky, node("skyRoot"));
+  box->setPortalOfSky(true);
+  box->refresh();
+  EXPECT_FALSE(box->isPortalOfSky());
+  EXPECT_TRUE(queued(sky));
+  context->setCurrentSky(nullptr, MObject());
 }
 
 TEST_F(MeshObjectTest, DisplacementComesFromTheGroupOrItsMaterial) {
