@@ -6,6 +6,7 @@
 
 #include "internal/Graph.h"
 #include "internal/Notify.h"
+#include "internal/ShadingTypes.h"
 
 namespace mayahost {
 namespace detail {
@@ -318,7 +319,8 @@ bool animCurveCompute(Host& h, const PlugRef& p, Datum& out);
 Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
   Datum computed;
-  if (dagCompute(h, s, computed) || renderingCompute(h, s, computed) || animCurveCompute(h, s, computed))
+  if (dagCompute(h, s, computed) || renderingCompute(h, s, computed) || animCurveCompute(h, s, computed) ||
+      shadingCompute(h, s, computed))
     return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
