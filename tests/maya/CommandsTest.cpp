@@ -209,17 +209,22 @@ TEST_F(CommandsTest, WorkspaceAndSceneFiles) {
   EXPECT_EQ(mel("workspace -fileRuleEntry \"images\"").asString(), "renders");
   EXPECT_EQ(mel("workspace -expandName \"renders/a.png\"").asString(), dir.string() + "/renders/a.png");
 
-  // A scene file is MEL, sourced into a cleared scene between the open messages.
+  // A scene file is MEL, read into a cleared scene between the open messages;
+  // a failing statement is reported with its line and the rest still loads.
   fs::path scene = dir / "scene.ma";
-  std::ofstream(scene) << "createNode network -n fromFile;\nsetAttr -type \"string\" fromFile.notThere \"x\";\n";
+  std::ofstream(scene) << "createNode network -n fromFile;\nconnectAttr nobody.x fromFile.y;\n"
+                          "createNode network -n afterTheError;\n";
   static int opened = 0;
   opened = 0;
   MSceneMessage::addCallback(MSceneMessage::kAfterOpen, [](void*) { ++opened; });
   mel("createNode network -n before");
-  EXPECT_FALSE(session().runMel("file -open -f \"" + scene.string() + "\"").ok);  // its second line fails
+  EXPECT_TRUE(session().runMel("file -open -f \"" + scene.string() + "\"").ok);
+  EXPECT_TRUE(session().logContains("file: " + scene.string() + " line 2: No object matches name: nobody.x"))
+      << session().logText();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(mel("objExists before").asInt(), 0);
   EXPECT_EQ(mel("objExists fromFile").asInt(), 1);
+  EXPECT_EQ(mel("objExists afterTheError").asInt(), 1);
   EXPECT_EQ(mel("file -q -sn").asString(), scene.string());
   std::ofstream(scene) << "createNode network -n clean;\n";
   mel("file -f -o \"" + scene.string() + "\"");

@@ -112,6 +112,8 @@ void addBuiltin(Host& h, const std::string& name, std::vector<FlagSpec> specs, B
 
 void registerBuiltinCommands(Host& h) {
   registerSceneCommands(h);
+  registerSetAttr(h);
+  registerFileCommands(h);
   registerDagCommands(h);
   registerSessionCommands(h);
   registerUiCommands(h);

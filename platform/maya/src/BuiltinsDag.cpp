@@ -40,9 +40,9 @@ mel::Value listRelatives(Host& h, Args& a) {
     if (a.has("shapes") && !n->type->isShape) return;
     if (noIntermediate) {
       PlugRef r;
-      if (parsePlug(h, n->name + ".intermediateObject", r, nullptr) && readDatum(h, r).num != 0) return;
+      if (nodePlug(n, "intermediateObject", r) && readDatum(h, r).num != 0) return;
     }
-    std::string name = full ? fullName(dagPathTo(n)) : n->name;
+    std::string name = full ? fullName(dagPathTo(n)) : uniqueNodeName(h, n);
     if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
   };
   for (const auto& name : names) {
@@ -91,7 +91,9 @@ mel::Value parentCmd(Host& h, Args& a) {
         if (auto p = w.lock()) dagRemoveChild(p, c, target == nullptr);
     }
     if (target) dagAddChild(target, c);
-    out.push_back(c->name);
+    // A name taken among the new siblings gets the next free number.
+    keepNameUnique(h, c);
+    out.push_back(uniqueNodeName(h, c));
   }
   return strings(out);
 }
@@ -109,7 +111,8 @@ mel::Value instanceCmd(Host& h, Args& a) {
     for (const auto& w : src->parents)
       if (auto p = w.lock()) dagAddChild(p, t);
     for (const auto& c : src->children) dagAddChild(t, c);
-    out.push_back(t->name);
+    keepNameUnique(h, t);  // beside its source
+    out.push_back(uniqueNodeName(h, t));
   }
   return strings(out);
 }
@@ -193,12 +196,12 @@ int nextFree(Host& h, const PlugRef& arrayPlug) {
 
 void forceElement(Host& h, const NodePtr& set, const std::vector<Member>& members) {
   PlugRef dsm;
-  if (!parsePlug(h, set->name + ".dagSetMembers", dsm, nullptr)) fail("sets: " + set->name + " is not a set.");
+  if (!nodePlug(set, "dagSetMembers", dsm)) fail("sets: " + set->name + " is not a set.");
   bool exclusive = nodeIsA(set, "shadingEngine");
   for (const auto& m : members) {
     int inst = instanceOf(m);
     PlugRef iog;
-    parsePlug(h, m.shape->name + ".instObjGroups[" + std::to_string(inst) + "]", iog, nullptr);
+    nodePlug(m.shape, "instObjGroups[" + std::to_string(inst) + "]", iog);
     // A shape (or a face) belongs to one shading engine. A whole-object
     // assignment drops every earlier membership of the instance; a face
     // assignment drops the whole-object membership and takes its faces out
@@ -248,7 +251,7 @@ void forceElement(Host& h, const NodePtr& set, const std::vector<Member>& member
       continue;
     }
     PlugRef og;
-    parsePlug(h, m.shape->name + ".instObjGroups[" + std::to_string(inst) + "].objectGroups", og, nullptr);
+    nodePlug(m.shape, "instObjGroups[" + std::to_string(inst) + "].objectGroups", og);
     og.indices[0] = inst;
     PlugRef element = elementPlug(og, nextFree(h, og));
     std::string error;
@@ -278,9 +281,9 @@ mel::Value sets(Host& h, Args& a) {
       NodePtr node = findNode(h, n.substr(0, n.find('.')));
       if (node && !node->type->isDag) {
         PlugRef dn;
-        parsePlug(h, set->name + ".dnSetMembers", dn, nullptr);
+        nodePlug(set, "dnSetMembers", dn);
         PlugRef msg;
-        parsePlug(h, node->name + ".message", msg, nullptr);
+        nodePlug(node, "message", msg);
         std::string error;
         if (!connectPlugs(h, msg, elementPlug(dn, nextFree(h, dn)), true, &error)) fail("sets: " + error);
         continue;
@@ -340,7 +343,7 @@ void registerDagCommands(Host& h) {
              [&h](Args& a) { return listRelatives(h, a); });
   addBuiltin(h, "parent",
              {{"w", "world", 0}, {"add", "addObject", 0}, {"r", "relative", 0}, {"s", "shape", 0},
-              {"a", "absolute", 0}},
+              {"a", "absolute", 0}, {"nc", "noConnections", 0}},
              [&h](Args& a) {
                // "-add" is its own long name in the host.
                return parentCmd(h, a);

@@ -2,12 +2,17 @@
 // objExists, setAttr, getAttr, connectAttr, disconnectAttr, delete, ls,
 // select, rename, nodeType, listConnections, addAttr, attributeQuery.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include <maya/MFnData.h>
+#include <maya/MUuid.h>
 
 #include "internal/Access.h"
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
+#include "internal/MaReader.h"
 #include "internal/Notify.h"
 #include "internal/PlugAccess.h"
 
@@ -19,7 +24,7 @@ namespace {
 PlugRef plugArg(Host& h, const std::string& text) {
   PlugRef r;
   std::string error;
-  if (!parsePlug(h, text, r, &error)) fail(error);
+  if (!filePlug(h, text, r, &error)) fail(error);
   return r;
 }
 
@@ -90,128 +95,23 @@ std::string typeNameOf(const AttributeData* a) {
   return "unknown";
 }
 
-double numberOf(const mel::Value& v, const AttributeData* a, const std::string& plug) {
-  if (v.type() == mel::Type::String) {
-    std::string s = v.asString();
-    if (s == "true" || s == "on" || s == "yes") return 1;
-    if (s == "false" || s == "off" || s == "no") return 0;
-    if (a && a->kind == AttrKind::Enum)
-      for (const auto& f : a->enumFields)
-        if (f.first == s) return f.second;
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end) fail("Error reading data element number 1: " + s + " (for '" + plug + "')");
-    return d;
-  }
-  return v.asFloat();
-}
+// ---- getAttr ---------------------------------------------------------------------
 
-std::vector<double> numbersFrom(const std::vector<mel::Value>& vals, size_t from) {
-  std::vector<double> out;
-  for (size_t i = from; i < vals.size(); ++i) {
-    if (vals[i].isArray()) {
-      for (double d : vals[i].asFloatArray()) out.push_back(d);
-    } else if (vals[i].type() == mel::Type::Vector) {
-      mel::Vec3 v = vals[i].asVector();
-      out.insert(out.end(), {v.x, v.y, v.z});
-    } else if (vals[i].type() == mel::Type::Matrix) {
-      for (const auto& row : vals[i].matrixRows()) out.insert(out.end(), row.begin(), row.end());
-    } else {
-      out.push_back(numberOf(vals[i], nullptr, ""));
+// A kept word as it was given: strings lose their quotes.
+std::string readDataString(const std::string& literal) {
+  if (literal.size() < 2 || literal[0] != '"') return literal;
+  std::string out;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '\\' && i + 2 < literal.size()) {
+      char x = literal[++i];
+      out += x == 'n' ? '\n' : x == 't' ? '\t' : x == 'r' ? '\r' : x;
+      continue;
     }
+    out += c;
   }
   return out;
 }
-
-void writeOrFail(Host& h, const PlugRef& p, const Datum& d) {
-  std::string error;
-  if (!writeDatum(h, p, d, &error)) fail(error);
-}
-
-// ---- setAttr ---------------------------------------------------------------------
-
-mel::Value setAttr(Host& h, Args& a) {
-  if (a.positional.empty()) fail("setAttr: Not enough arguments.");
-  std::string name = a.positional[0].asString();
-  PlugRef p = plugArg(h, name);
-  std::string full = plugName(p);
-  const std::vector<mel::Value>& vals = a.positional;
-  if (a.has("lock")) {
-    bool lock = a.flagBool("lock", true);
-    if (lock) p.node->lockedPlugs.insert({p.attr, p.indices});
-    else p.node->lockedPlugs.erase({p.attr, p.indices});
-  }
-  if (a.has("keyable")) {
-    // A per-plug keyable state is kept on the attribute of dynamic attributes only.
-  }
-  if (vals.size() == 1) return mel::Value();
-  if (p.node->lockedPlugs.count({p.attr, p.indices}) || incoming(h, p))
-    fail("setAttr: The attribute '" + full + "' is locked or connected and cannot be modified.");
-  if (!p.attr->writable) fail("setAttr: The attribute '" + full + "' is not writable.");
-  std::string type = a.str("type");
-  const AttributeData* at = p.attr;
-  Datum d;
-  if (at->kind == AttrKind::Typed && at->dataType == MFnData::kString) {
-    if (!type.empty() && type != "string") fail("setAttr: '" + full + "' is a string attribute: -type \"string\" is needed.");
-    if (type.empty()) fail("setAttr: Use -type \"string\" to set the string attribute '" + full + "'.");
-    d.str = vals[1].asString();
-    writeOrFail(h, p, d);
-    return mel::Value();
-  }
-  if (at->kind == AttrKind::Typed && at->dataType == MFnData::kStringArray) {
-    if (type != "stringArray") fail("setAttr: Use -type \"stringArray\" to set '" + full + "'.");
-    std::vector<std::string> items;
-    for (size_t i = 1; i < vals.size(); ++i)
-      for (const auto& s : vals[i].isArray() ? vals[i].asStringArray() : std::vector<std::string>{vals[i].asString()})
-        items.push_back(s);
-    // The first value is the count.
-    if (!items.empty()) {
-      char* end = nullptr;
-      long n = std::strtol(items[0].c_str(), &end, 10);
-      if (*end || n < 0 || static_cast<size_t>(n) != items.size() - 1)
-        fail("setAttr: The string array for '" + full + "' needs its count first.");
-      items.erase(items.begin());
-    }
-    d.strs = items;
-    writeOrFail(h, p, d);
-    return mel::Value();
-  }
-  if (at->kind == AttrKind::Matrix || (at->kind == AttrKind::Typed && at->dataType == MFnData::kMatrix)) {
-    std::vector<double> nums = numbersFrom(vals, 1);
-    if (nums.size() != 16) fail("setAttr: A matrix needs 16 values for '" + full + "'.");
-    d.nums = nums;
-    writeOrFail(h, p, d);
-    return mel::Value();
-  }
-  if (at->kind == AttrKind::Typed) {
-    std::vector<double> nums = numbersFrom(vals, 1);
-    bool counted = type == "doubleArray" || type == "Int32Array" || type == "floatArray";
-    if (counted && !nums.empty()) nums.erase(nums.begin());
-    d.nums = nums;
-    writeOrFail(h, p, d);
-    return mel::Value();
-  }
-  if (at->kind == AttrKind::Message) fail("setAttr: The attribute '" + full + "' has no value to set.");
-  if (!at->isLeaf()) {
-    std::vector<double> nums = numbersFrom(vals, 1);
-    if (nums.size() != at->children.size())
-      fail("setAttr: '" + full + "' takes " + std::to_string(at->children.size()) + " values.");
-    for (size_t i = 0; i < nums.size(); ++i) {
-      PlugRef c = childPlug(p, i);
-      if (!isNumericLike(c.attr)) fail("setAttr: Cannot set the compound attribute '" + full + "'.");
-      Datum cd;
-      cd.num = nums[i];
-      writeOrFail(h, c, cd);
-    }
-    return mel::Value();
-  }
-  if (vals.size() != 2) fail("setAttr: Too many values for '" + full + "'.");
-  d.num = numberOf(vals[1], at, full);
-  writeOrFail(h, p, d);
-  return mel::Value();
-}
-
-// ---- getAttr ---------------------------------------------------------------------
 
 mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
   const AttributeData* at = p.attr;
@@ -267,8 +167,19 @@ mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
         if (isIntKind(at)) return mel::Value::fromInt(static_cast<int>(v));
         return mel::Value::fromFloat(v);
       }
-    case AttrKind::Compound:
-    case AttrKind::Generic: break;
+    case AttrKind::Generic: {
+      // A kept value: a string, numbers, or its words.
+      Datum d = readDatum(h, p);
+      if (d.str == "string" && !d.strs.empty()) return mel::Value::fromString(readDataString(d.strs[0]));
+      if (!d.strs.empty() && d.nums.size() == d.strs.size())
+        return d.nums.size() == 1 ? mel::Value::fromFloat(d.nums[0]) : mel::Value::fromFloatArray(d.nums);
+      if (d.strs.empty() && !d.nums.empty())
+        return d.nums.size() == 1 ? mel::Value::fromFloat(d.nums[0]) : mel::Value::fromFloatArray(d.nums);
+      std::vector<std::string> words;
+      for (const auto& w : d.strs) words.push_back(readDataString(w));
+      return strings(words);
+    }
+    case AttrKind::Compound: break;
   }
   fail("getAttr: The data of '" + full + "' cannot be shown as one value.");
 }
@@ -276,7 +187,13 @@ mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
 mel::Value getAttr(Host& h, Args& a) {
   if (a.positional.empty()) fail("getAttr: Not enough arguments.");
   PlugRef p = plugArg(h, a.positional[0].asString());
-  if (a.has("type")) return mel::Value::fromString(typeNameOf(p.attr));
+  if (a.has("type")) {
+    if (p.attr->kind == AttrKind::Generic) {
+      Datum d = readDatum(h, p);
+      if (!d.str.empty()) return mel::Value::fromString(d.str);
+    }
+    return mel::Value::fromString(typeNameOf(p.attr));
+  }
   if (a.has("size")) {
     if (isArrayPlug(p)) return mel::Value::fromInt(static_cast<int>(existingIndices(h, p).size()));
     return mel::Value::fromInt(1);
@@ -288,11 +205,25 @@ mel::Value getAttr(Host& h, Args& a) {
 
 // ---- connections -----------------------------------------------------------------------
 
+PlugRef connectArg(Host& h, const std::string& text) {
+  PlugRef r;
+  std::string error;
+  if (!filePlug(h, text, r, &error)) fail(error);
+  return r;
+}
+
 mel::Value connectAttr(Host& h, Args& a) {
   auto names = a.positionalStrings();
   if (names.size() != 2) fail("connectAttr: Two plugs are needed.");
-  PlugRef src = plugArg(h, names[0]);
-  PlugRef dst = plugArg(h, names[1]);
+  PlugRef src = connectArg(h, names[0]);
+  PlugRef dst = connectArg(h, names[1]);
+  // A kept attribute that a file connects with -na is an array.
+  if (a.has("nextAvailable") && dst.attr->kind == AttrKind::Generic && !dst.attr->array && !dst.attr->parent &&
+      !incoming(h, dst) && !dst.node->values.count({dst.attr, dst.indices})) {
+    for (const auto& x : dst.node->extraAttrs)
+      if (x.get() == dst.attr) x->array = true;
+    dst.indices.push_back(-1);
+  }
   if (a.has("nextAvailable") && isArrayPlug(dst)) {
     auto idx = existingIndices(h, dst);
     int next = 0;
@@ -305,6 +236,8 @@ mel::Value connectAttr(Host& h, Args& a) {
         break;
       }
   }
+  // Scene files name an instanced source by its array ("shape.iog"): element 0.
+  if (isArrayPlug(src) && !isArrayPlug(dst)) src = elementPlug(src, 0);
   std::string error;
   if (!connectPlugs(h, src, dst, a.has("force"), &error)) fail("connectAttr: " + error);
   return mel::Value::fromString("Connected " + plugName(src) + " to " + plugName(dst) + ".");
@@ -367,12 +300,69 @@ mel::Value listConnections(Host& h, Args& a) {
 
 mel::Value createNodeCmd(Host& h, Args& a) {
   if (a.positional.size() != 1) fail("createNode: One node type is needed.");
+  std::string typeName = a.positional[0].asString();
+  std::string name = a.str("name");
+  bool select = !a.has("skipSelect");
+  auto selectNode = [&](const NodePtr& n) {
+    if (!select) return;
+    h.selection.clear();
+    h.selection.add(MObject(n));
+  };
   NodePtr parent;
   if (a.has("parent")) parent = nodeArg(h, a.str("parent"));
+  // A shared node ("persp", "time1") is the one the scene has, when it has one.
+  if (a.has("shared") && !name.empty()) {
+    NodePtr existing;
+    if (parent) {
+      std::string leaf = stripRootNamespace(name);
+      for (const auto& c : parent->children)
+        if (c->name == leaf) existing = c;
+    } else if (NodePtr n = findNode(h, ":" + stripRootNamespace(name))) {
+      if (!n->type->isDag || n->parents.empty()) existing = n;
+    }
+    if (!existing && ensureDefaultNode(h, stripRootNamespace(name))) existing = findNode(h, ":" + stripRootNamespace(name));
+    if (existing) {
+      selectNode(existing);
+      return mel::Value::fromString(uniqueNodeName(h, existing));
+    }
+  }
+  // The scene's own default nodes (a new scene's layer managers, render
+  // globals ...) are what a scene file creates under their names, once.
+  if (h.fileReader && !parent && !name.empty() && h.readNamespace.empty() && !a.has("shared")) {
+    NodePtr existing = findNode(h, ":" + stripRootNamespace(name));
+    if (existing && existing->creationIndex == 0 && !existing->type->isDag && existing->type->name == typeName &&
+        h.fileReader->root().reusedDefaults.insert(existing.get()).second) {
+      selectNode(existing);
+      return mel::Value::fromString(existing->name);
+    }
+  }
+  // Nodes of a referenced file take its namespace.
+  if (!h.readNamespace.empty() && !name.empty() && name[0] != ':' && !a.has("shared"))
+    name = h.readNamespace + ":" + name;
   std::string error;
-  NodePtr n = createNode(h, a.positional[0].asString(), a.str("name"), &error, parent, a.has("skipSelect"));
+  NodePtr n;
+  if (!findType(h, typeName) && h.fileReader) {
+    // A type this host does not know: an unknown node that keeps what the
+    // file gives it, reported once per type.
+    std::string stand = unknownTypeFor(typeName, parent != nullptr);
+    if (h.fileReader->root().unknownTypes.insert(typeName).second)
+      h.append(LogKind::Warning, "Unrecognized node type '" + typeName + "': its nodes are kept as " + stand +
+                                     " nodes with their attributes and connections.");
+    n = createNodeOfType(h, findType(h, stand), name.empty() ? typeName + "#" : name, &error, parent);
+    if (n) n->formerType = typeName;
+  } else {
+    n = createNode(h, typeName, name, &error, parent, true);
+  }
   if (!n) fail(error);
-  return mel::Value::fromString(n->name);
+  n->referenceNode = h.readReference;
+  // A new shape without a parent came with its transform: that is selected.
+  NodePtr selected = n;
+  if (!parent && n->type->isDag && !n->parents.empty())
+    if (auto p = n->parents.front().lock()) selected = p;
+  if (selected != n) selected->referenceNode = h.readReference;
+  selectNode(selected);
+  // Inside a file nothing reads the result: the name alone spares a search.
+  return mel::Value::fromString(h.fileReader ? n->name : uniqueNodeName(h, n));
 }
 
 mel::Value objExists(Host& h, Args& a) {
@@ -417,7 +407,7 @@ std::string displayName(const NodePtr& n, bool longNames) {
     for (const auto& o : dagPathTo(n)) s += "|" + nodeOf(o)->name;
     return s;
   }
-  return n->name;
+  return uniqueNodeName(host(), n);
 }
 
 mel::Value ls(Host& h, Args& a) {
@@ -477,6 +467,19 @@ mel::Value select(Host& h, Args& a) {
 
 mel::Value rename(Host& h, Args& a) {
   auto names = a.positionalStrings();
+  if (a.has("uuid")) {
+    // rename -uid "UUID" [node]: the node takes that UUID.
+    if (names.size() > 2 || names.empty()) fail("rename: A UUID and at most one node are needed.");
+    NodePtr n;
+    if (names.size() == 2) n = nodeArg(h, names[0]);
+    else if (!Access::items(h.selection).empty()) n = nodeOf(Access::items(h.selection).front().node);
+    if (!n) fail("rename: No node is selected to take the UUID.");
+    MStatus status;
+    MUuid id(MString(names.back()), &status);
+    if (!status) fail("rename: Invalid UUID: " + names.back());
+    n->uuid = id;
+    return mel::Value::fromString(n->name);
+  }
   NodePtr n;
   std::string wanted;
   if (names.size() == 2) {
@@ -509,83 +512,184 @@ mel::Value nodeType(Host& h, Args& a) {
   return mel::Value::fromString(n->type->name);
 }
 
+// The attribute an addAttr names: its type (-at, -dt) and its children to come (-nc).
+AttrPtr newAttribute(Args& a, const std::string& ln, const std::string& sn) {
+  std::string at = a.str("attributeType"), dt = a.str("dataType");
+  if (!dt.empty()) {
+    static const std::map<std::string, int> data = {
+        {"string", MFnData::kString},          {"stringArray", MFnData::kStringArray},
+        {"matrix", MFnData::kMatrix},          {"doubleArray", MFnData::kDoubleArray},
+        {"Int32Array", MFnData::kIntArray},    {"floatArray", MFnData::kFloatArray},
+        {"pointArray", MFnData::kPointArray},  {"vectorArray", MFnData::kVectorArray},
+        {"mesh", MFnData::kMesh},              {"componentList", MFnData::kComponentList}};
+    auto it = data.find(dt);
+    if (it != data.end()) return makeTyped(ln, sn, it->second);
+    static const char* const kept[] = {"nurbsCurve", "nurbsSurface", "lattice", "attributeAlias", "double2", "double3",
+                                       "float2", "float3", "long2", "long3", "short2", "short3", "Int64Array",
+                                       "subd", "sphere", "cone", "reflectanceRGB", "spectrumRGB", "dataPolyComponent"};
+    for (const char* k : kept)
+      if (dt == k) {
+        AttrPtr attr = makeAttribute(AttrKind::Generic, ln, sn);  // kept as written
+        attr->keptType = dt;
+        return attr;
+      }
+    fail("addAttr: Unknown data type: " + dt);
+  }
+  if (at.empty()) at = "double";
+  if (at == "message") return makeMessage(ln, sn);
+  if (at == "enum") {
+    std::vector<std::pair<std::string, short>> fields;
+    std::string spec = a.str("enumName");
+    short next = 0;
+    size_t pos = 0;
+    while (pos <= spec.size() && !spec.empty()) {
+      size_t colon = spec.find(':', pos);
+      std::string item = spec.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+      size_t eq = item.find('=');
+      if (eq != std::string::npos) {
+        char* end = nullptr;
+        long v = std::strtol(item.c_str() + eq + 1, &end, 10);
+        if (*end || v < -32768 || v > 32767) fail("addAttr: Invalid enum value in " + item);
+        next = static_cast<short>(v);
+        item = item.substr(0, eq);
+      }
+      if (!item.empty()) fields.emplace_back(item, next++);
+      if (colon == std::string::npos) break;
+      pos = colon + 1;
+    }
+    return makeEnum(ln, sn, fields);
+  }
+  if (at == "matrix" || at == "fltMatrix") {
+    AttrPtr m = makeMatrix(ln, sn);
+    m->matrixIsFloat = at == "fltMatrix";
+    return m;
+  }
+  if (at == "compound") return makeCompound(ln, sn, {});
+  static const std::map<std::string, int> numeric = {
+      {"bool", MFnNumericData::kBoolean},     {"byte", MFnNumericData::kByte},
+      {"char", MFnNumericData::kChar},        {"short", MFnNumericData::kShort},
+      {"long", MFnNumericData::kLong},        {"int", MFnNumericData::kLong},
+      {"int64", MFnNumericData::kInt64},      {"float", MFnNumericData::kFloat},
+      {"double", MFnNumericData::kDouble},    {"doubleLinear", MFnNumericData::kDouble},
+      {"doubleAngle", MFnNumericData::kDouble}, {"floatLinear", MFnNumericData::kFloat},
+      {"floatAngle", MFnNumericData::kFloat}, {"time", MFnNumericData::kDouble},
+      {"float2", MFnNumericData::k2Float},    {"float3", MFnNumericData::k3Float},
+      {"double2", MFnNumericData::k2Double},  {"double3", MFnNumericData::k3Double},
+      {"double4", MFnNumericData::k4Double},  {"long2", MFnNumericData::k2Long},
+      {"long3", MFnNumericData::k3Long},      {"short2", MFnNumericData::k2Short},
+      {"short3", MFnNumericData::k3Short},    {"reflectance", MFnNumericData::k3Float},
+      {"spectrum", MFnNumericData::k3Float}};
+  auto it = numeric.find(at);
+  if (it == numeric.end()) fail("addAttr: Unknown attribute type: " + at);
+  if (numericCount(it->second) == 1) return makeNumeric(ln, sn, it->second, 0);
+  bool color = a.has("usedAsColor") || at == "reflectance" || at == "spectrum";
+  AttrPtr attr;
+  if (a.has("numberOfChildren")) {
+    // Its children follow, each added with -p.
+    attr = makeAttribute(AttrKind::Numeric, ln, sn);
+    attr->numericType = it->second;
+  } else {
+    static const char* const xyz[] = {"X", "Y", "Z", "W"};
+    static const char* const rgb[] = {"R", "G", "B", "A"};
+    attr = makeNumericCompound(ln, sn, it->second, color ? rgb : xyz, numericChildType(it->second));
+  }
+  attr->usedAsColor = color;
+  return attr;
+}
+
+// The flags that describe an attribute, for a new one or an -edit.
+void applyAttributeFlags(Args& a, const AttrPtr& attr) {
+  auto number = [&](const char* flag) {
+    double v = a.number(flag);
+    if (!std::isfinite(v)) fail(std::string("addAttr: -") + flag + " must be a number.");
+    return v;
+  };
+  if (a.has("minValue")) attr->hasMin = true, attr->minValue = number("minValue");
+  if (a.has("maxValue")) attr->hasMax = true, attr->maxValue = number("maxValue");
+  if (a.has("softMinValue")) attr->hasSoftMin = true, attr->softMinValue = number("softMinValue");
+  if (a.has("softMaxValue")) attr->hasSoftMax = true, attr->softMaxValue = number("softMaxValue");
+  if (a.has("hasMinValue")) attr->hasMin = a.flagBool("hasMinValue", false);
+  if (a.has("hasMaxValue")) attr->hasMax = a.flagBool("hasMaxValue", false);
+  if (a.has("hasSoftMinValue")) attr->hasSoftMin = a.flagBool("hasSoftMinValue", false);
+  if (a.has("hasSoftMaxValue")) attr->hasSoftMax = a.flagBool("hasSoftMaxValue", false);
+  if (a.has("defaultValue")) {
+    double v = a.number("defaultValue");
+    std::string why;
+    if (isNumericLike(attr.get()) && !numberFits(attr.get(), v, &why)) fail("addAttr: " + why);
+    attr->defaultNum = isNumericLike(attr.get()) ? clampNumber(attr.get(), v) : v;
+  }
+  if (a.has("keyable")) attr->keyable = a.flagBool("keyable", true);
+  if (a.has("hidden")) attr->hidden = a.flagBool("hidden", true);
+  if (a.has("readable")) attr->readable = a.flagBool("readable", true);
+  if (a.has("writable")) attr->writable = a.flagBool("writable", true);
+  if (a.has("storable")) attr->storable = a.flagBool("storable", true);
+  if (a.has("cachedInternally")) attr->cached = a.flagBool("cachedInternally", true);
+  if (a.has("internalSet")) attr->internal = a.flagBool("internalSet", true);
+  if (a.has("indexMatters")) attr->indexMatters = a.flagBool("indexMatters", true);
+  if (a.has("multi")) attr->array = true;
+  if (a.has("usedAsFilename")) attr->usedAsFilename = true;
+  if (a.has("disconnectBehaviour")) {
+    int v = a.integer("disconnectBehaviour");
+    if (v < 0 || v > 2) fail("addAttr: -disconnectBehaviour takes 0, 1 or 2.");
+    attr->disconnectBehavior = v;
+  }
+  if (a.has("niceName")) attr->niceName = a.str("niceName");
+  if (a.has("enumName") && attr->kind == AttrKind::Enum && a.has("edit")) {
+    AttrPtr fresh = newAttribute(a, attr->name, attr->shortName);
+    attr->enumFields = fresh->enumFields;
+  }
+}
+
 mel::Value addAttr(Host& h, Args& a) {
   auto names = a.positionalStrings();
-  if (names.empty() && !Access::items(h.selection).empty()) names.push_back(nodeOf(Access::items(h.selection).front().node)->name);
+  if (a.has("edit")) {
+    // addAttr -e flags node.attr
+    if (names.empty()) fail("addAttr: -edit needs an attribute.");
+    for (const auto& n : names) {
+      PlugRef p;
+      std::string error;
+      if (!filePlug(h, n, p, &error)) fail("addAttr: " + error);
+      AttrPtr attr;
+      for (const auto& d : p.node->dynamicAttrs)
+        for (const auto& x : p.node->allAttributes())
+          if (x.get() == p.attr && d.get() == p.attr->root()) attr = x;
+      if (!attr) fail("addAttr: Only dynamic attributes can be edited: " + n);
+      applyAttributeFlags(a, attr);
+    }
+    return mel::Value();
+  }
+  if (names.empty() && !Access::items(h.selection).empty()) names.push_back(uniqueNodeName(h, nodeOf(Access::items(h.selection).front().node)));
   if (names.empty()) fail("addAttr: No node given.");
   std::string ln = a.str("longName"), sn = a.str("shortName");
   if (ln.empty()) ln = sn;
   if (ln.empty()) fail("addAttr: A -longName is needed.");
   if (sn.empty()) sn = ln;
-  std::string at = a.str("attributeType"), dt = a.str("dataType");
   for (const auto& nodeName : names) {
     NodePtr n = nodeArg(h, nodeName);
     if (n->findAttribute(ln) || n->findAttribute(sn))
       fail("addAttr: Found a conflicting attribute name '" + ln + "' on " + n->name + ".");
-    AttrPtr attr;
-    if (!dt.empty()) {
-      int t = dt == "string" ? MFnData::kString : dt == "stringArray" ? MFnData::kStringArray
-              : dt == "matrix" ? MFnData::kMatrix : dt == "doubleArray" ? MFnData::kDoubleArray
-              : dt == "Int32Array" ? MFnData::kIntArray : dt == "mesh" ? MFnData::kMesh : -1;
-      if (t < 0) fail("addAttr: Unknown data type: " + dt);
-      attr = makeTyped(ln, sn, t);
-    } else {
-      if (at.empty()) at = "double";
-      if (at == "message") {
-        attr = makeMessage(ln, sn);
-      } else if (at == "enum") {
-        std::vector<std::pair<std::string, short>> fields;
-        std::string spec = a.str("enumName");
-        short next = 0;
-        size_t pos = 0;
-        while (pos <= spec.size() && !spec.empty()) {
-          size_t colon = spec.find(':', pos);
-          std::string item = spec.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-          size_t eq = item.find('=');
-          if (eq != std::string::npos) {
-            next = static_cast<short>(std::stoi(item.substr(eq + 1)));
-            item = item.substr(0, eq);
-          }
-          if (!item.empty()) fields.emplace_back(item, next++);
-          if (colon == std::string::npos) break;
-          pos = colon + 1;
-        }
-        attr = makeEnum(ln, sn, fields);
-      } else if (at == "matrix" || at == "fltMatrix") {
-        attr = makeMatrix(ln, sn);
-      } else if (at == "compound") {
-        attr = makeCompound(ln, sn, {});
-      } else {
-        static const std::map<std::string, int> numeric = {
-            {"bool", MFnNumericData::kBoolean}, {"byte", MFnNumericData::kByte}, {"char", MFnNumericData::kChar},
-            {"short", MFnNumericData::kShort}, {"long", MFnNumericData::kLong}, {"int", MFnNumericData::kLong},
-            {"float", MFnNumericData::kFloat}, {"double", MFnNumericData::kDouble},
-            {"doubleLinear", MFnNumericData::kDouble}, {"doubleAngle", MFnNumericData::kDouble},
-            {"float3", MFnNumericData::k3Float}, {"double3", MFnNumericData::k3Double}};
-        auto it = numeric.find(at);
-        if (it == numeric.end()) fail("addAttr: Unknown attribute type: " + at);
-        if (numericCount(it->second) > 1) {
-          static const char* const xyz[] = {"X", "Y", "Z"};
-          static const char* const rgb[] = {"R", "G", "B"};
-          bool color = a.has("usedAsColor");
-          attr = makeNumericCompound(ln, sn, it->second, color ? rgb : xyz, numericChildType(it->second));
-          attr->usedAsColor = color;
-        } else {
-          attr = makeNumeric(ln, sn, it->second, 0);
-        }
-      }
-    }
-    if (a.has("minValue")) { attr->hasMin = true; attr->minValue = a.number("minValue"); }
-    if (a.has("maxValue")) { attr->hasMax = true; attr->maxValue = a.number("maxValue"); }
-    if (a.has("softMinValue")) { attr->hasSoftMin = true; attr->softMinValue = a.number("softMinValue"); }
-    if (a.has("softMaxValue")) { attr->hasSoftMax = true; attr->softMaxValue = a.number("softMaxValue"); }
-    if (a.has("defaultValue")) attr->defaultNum = clampNumber(attr.get(), a.number("defaultValue"));
-    attr->keyable = a.flagBool("keyable", false);
-    attr->hidden = a.flagBool("hidden", false);
-    attr->array = a.flagBool("multi", false);
-    if (a.has("niceName")) attr->niceName = a.str("niceName");
+    if (h.fileReader && n->dynamicAttrs.size() >= kMaxKeptAttributes)
+      fail("addAttr: Too many attributes on " + n->name + ".");
+    AttrPtr attr = newAttribute(a, ln, sn);
+    applyAttributeFlags(a, attr);
     attr->added = true;
-    n->dynamicAttrs.push_back(attr);
+    if (a.has("parent")) {
+      // A child of a compound added before it.
+      std::string parentName = a.str("parent");
+      AttrPtr parent;
+      for (const auto& d : n->dynamicAttrs)
+        for (const auto& x : n->allAttributes())
+          if (x->matches(parentName) && x->root() == d.get()) parent = x;
+      if (!parent || (parent->kind != AttrKind::Compound && parent->kind != AttrKind::Numeric))
+        fail("addAttr: No compound attribute '" + parentName + "' on " + n->name + " takes children.");
+      if (parent->kind == AttrKind::Numeric &&
+          (!isNumericLike(attr.get()) || parent->children.size() >= static_cast<size_t>(numericCount(parent->numericType))))
+        fail("addAttr: The numeric compound '" + parentName + "' takes no more children.");
+      attr->parent = parent.get();
+      parent->children.push_back(attr);
+    } else {
+      n->dynamicAttrs.push_back(attr);
+    }
     notifyAttributeAddedOrRemoved(h, n, attr.get(), true);
   }
   return mel::Value();
@@ -620,10 +724,6 @@ void registerSceneCommands(Host& h) {
   addBuiltin(h, "createNode", {{"n", "name", 1}, {"ss", "skipSelect", 0}, {"p", "parent", 1}, {"s", "shared", 0}},
              [&h](Args& a) { return createNodeCmd(h, a); });
   addBuiltin(h, "objExists", {}, [&h](Args& a) { return objExists(h, a); });
-  addBuiltin(h, "setAttr",
-             {{"typ", "type", 1}, {"l", "lock", 1}, {"k", "keyable", 1}, {"cb", "channelBox", 1},
-              {"c", "clamp", 0}},
-             [&h](Args& a) { return setAttr(h, a); });
   addBuiltin(h, "getAttr",
              {{"typ", "type", 0}, {"s", "size", 0}, {"l", "lock", 0}, {"k", "keyable", 0}, {"asString", "asString", 0},
               {"sl", "silent", 0}},
@@ -644,15 +744,20 @@ void registerSceneCommands(Host& h) {
              {{"r", "replace", 0}, {"add", "add", 0}, {"af", "addFirst", 0}, {"d", "deselect", 0},
               {"cl", "clear", 0}, {"tgl", "toggle", 0}, {"ne", "noExpand", 0}},
              [&h](Args& a) { return select(h, a); });
-  addBuiltin(h, "rename", {}, [&h](Args& a) { return rename(h, a); });
+  addBuiltin(h, "rename", {{"uid", "uuid", 0}, {"is", "ignoreShape", 0}}, [&h](Args& a) { return rename(h, a); });
   addBuiltin(h, "nodeType", {{"i", "inherited", 0}, {"api", "apiType", 0}},
              [&h](Args& a) { return nodeType(h, a); });
   addBuiltin(h, "addAttr",
              {{"ln", "longName", 1}, {"sn", "shortName", 1}, {"at", "attributeType", 1}, {"dt", "dataType", 1},
               {"dv", "defaultValue", 1}, {"min", "minValue", 1}, {"max", "maxValue", 1}, {"smn", "softMinValue", 1},
-              {"smx", "softMaxValue", 1}, {"k", "keyable", 1}, {"h", "hidden", 1}, {"m", "multi", 0},
-              {"en", "enumName", 1}, {"nn", "niceName", 1}, {"uac", "usedAsColor", 0}, {"p", "parent", 1},
-              {"nc", "numberOfChildren", 1}},
+              {"smx", "softMaxValue", 1}, {"hnv", "hasMinValue", 1}, {"hxv", "hasMaxValue", 1},
+              {"hsn", "hasSoftMinValue", 1}, {"hsx", "hasSoftMaxValue", 1}, {"k", "keyable", 1}, {"h", "hidden", 1},
+              {"r", "readable", 1}, {"w", "writable", 1}, {"s", "storable", 1}, {"ci", "cachedInternally", 1},
+              {"is", "internalSet", 1}, {"im", "indexMatters", 1}, {"m", "multi", 0}, {"en", "enumName", 1},
+              {"nn", "niceName", 1}, {"uac", "usedAsColor", 0}, {"uaf", "usedAsFilename", 0}, {"p", "parent", 1},
+              {"nc", "numberOfChildren", 1}, {"dcb", "disconnectBehaviour", 1}, {"ct", "category", 1},
+              {"fp", "fromPlugin", 1}, {"e", "edit", 0}, {"q", "query", 0}, {"ex", "exists", 0},
+              {"uap", "usedAsProxy", 1}},
              [&h](Args& a) { return addAttr(h, a); });
   addBuiltin(h, "attributeQuery",
              {{"n", "node", 1}, {"ex", "exists", 0}, {"le", "listEnum", 0}, {"at", "attributeType", 0},

@@ -1,6 +1,7 @@
 // Built-in commands on the session: optionVar, getenv, putenv, confirmDialog,
 // progressWindow, loadPlugin, unloadPlugin, pluginInfo, workspace, file, about.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <maya/MFileObject.h>
 #include <maya/MPxFileTranslator.h>
 #include <maya/MSceneMessage.h>
+#include <maya/MTime.h>
 
 #include "internal/Builtins.h"
 #include "internal/Graph.h"
@@ -265,66 +267,61 @@ mel::Value workspace(Host& h, Args& a) {
   fail("workspace: Nothing to do.");
 }
 
-// ---- file -----------------------------------------------------------------------------
+// ---- currentUnit ------------------------------------------------------------------
 
-mel::Value file(Host& h, Args& a) {
-  auto names = a.positionalStrings();
+struct UnitName {
+  const char* shortName;
+  const char* longName;
+  int time;  // MTime::Unit for time units
+};
+
+const UnitName kLinearUnits[] = {{"mm", "millimeter", 0}, {"cm", "centimeter", 0}, {"m", "meter", 0},
+                                 {"km", "kilometer", 0},  {"in", "inch", 0},       {"ft", "foot", 0},
+                                 {"yd", "yard", 0},       {"mi", "mile", 0}};
+const UnitName kAngleUnits[] = {{"deg", "degree", 0}, {"rad", "radian", 0}, {"min", "angMinute", 0},
+                                {"sec", "angSecond", 0}};
+const UnitName kTimeUnits[] = {{"hour", "hour", MTime::kHours},          {"min", "min", MTime::kMinutes},
+                               {"sec", "sec", MTime::kSeconds},          {"millisec", "millisec", MTime::kMilliseconds},
+                               {"game", "game", MTime::kGames},          {"film", "film", MTime::kFilm},
+                               {"pal", "pal", MTime::kPALFrame},         {"ntsc", "ntsc", MTime::kNTSCFrame},
+                               {"show", "show", MTime::kShowScan},       {"palf", "palf", MTime::kPALField},
+                               {"ntscf", "ntscf", MTime::kNTSCField},    {"15fps", "15fps", MTime::kGames},
+                               {"24fps", "24fps", MTime::kFilm},         {"25fps", "25fps", MTime::kPALFrame},
+                               {"30fps", "30fps", MTime::kNTSCFrame},    {"48fps", "48fps", MTime::kShowScan},
+                               {"50fps", "50fps", MTime::kPALField},     {"60fps", "60fps", MTime::kNTSCField}};
+
+template <size_t N>
+const UnitName* findUnit(const UnitName (&table)[N], const std::string& name) {
+  for (const auto& u : table)
+    if (name == u.shortName || name == u.longName) return &u;
+  return nullptr;
+}
+
+mel::Value currentUnit(Host& h, Args& a) {
+  bool full = a.has("fullName");
   if (a.has("query")) {
-    if (a.has("sceneName")) return mel::Value::fromString(h.sceneName);
-    fail("file: Nothing to query.");
+    const UnitName* u = nullptr;
+    if (a.has("angle")) u = findUnit(kAngleUnits, h.angleUnit);
+    else if (a.has("time")) {
+      for (const auto& t : kTimeUnits)
+        if (t.time == h.timeUnit) {
+          u = &t;
+          break;
+        }
+    } else u = findUnit(kLinearUnits, h.linearUnit);
+    return mel::Value::fromString(u ? (full ? u->longName : u->shortName) : "");
   }
-  if (a.has("new")) {
-    newScene(h);
-    return mel::Value::fromString("untitled");
-  }
-  if (a.has("rename")) {
-    h.sceneName = a.str("rename");
-    return mel::Value::fromString(h.sceneName);
-  }
-  if (a.has("open")) {
-    if (names.empty()) fail("file: No file given to open.");
-    std::string error;
-    if (!openScene(h, names[0], &error)) fail(error);
-    return mel::Value::fromString(names[0]);
-  }
-  if (a.has("import")) {
-    if (names.empty()) fail("file: No file given to import.");
-    if (!fs::is_regular_file(names[0])) fail("File not found: " + names[0]);
-    h.fireScene(MSceneMessage::kBeforeImport);
-    bool saved = h.readingFile;
-    h.readingFile = true;
-    MelResult r = h.runMel(
-        [&] {
-          std::ifstream in(names[0], std::ios::binary);
-          std::stringstream ss;
-          ss << in.rdbuf();
-          return ss.str();
-        }(),
-        names[0]);
-    h.readingFile = saved;
-    h.fireScene(MSceneMessage::kAfterImport);
-    if (!r.ok) fail(r.error);
-    return mel::Value::fromString(names[0]);
-  }
-  if (a.has("exportSelected") || a.has("exportAll")) {
-    if (names.empty()) fail("file: No file given to export to.");
-    std::string type = a.str("type");
-    auto it = h.translators.find(type);
-    if (type.empty() || it == h.translators.end()) fail("Invalid file type specified: " + type);
-    if (!it->second.instance)
-      it->second.instance = {static_cast<MPxFileTranslator*>(it->second.creator()), [](MPxFileTranslator* p) { delete p; }};
-    MPxFileTranslator* t = it->second.instance.get();
-    if (!t->haveWriteMethod()) fail("The file type " + type + " cannot be written.");
-    MFileObject f;
-    f.setRawFullName(MString(names[0]));
-    MStatus s = t->writer(f, MString(a.str("options")),
-                          a.has("exportSelected") ? MPxFileTranslator::kExportActiveAccessMode
-                                                  : MPxFileTranslator::kExportAccessMode);
-    if (!s) fail("Export of " + names[0] + " failed.");
-    return mel::Value::fromString(names[0]);
-  }
-  if (a.has("save")) fail("file: Saving scenes is not supported in this host.");
-  fail("file: Nothing to do.");
+  // Every unit is checked before any is set.
+  const UnitName* linear = a.has("linear") ? findUnit(kLinearUnits, a.str("linear")) : nullptr;
+  const UnitName* angle = a.has("angle") ? findUnit(kAngleUnits, a.str("angle")) : nullptr;
+  const UnitName* time = a.has("time") ? findUnit(kTimeUnits, a.str("time")) : nullptr;
+  if (a.has("linear") && !linear) fail("currentUnit: Invalid linear unit: " + a.str("linear"));
+  if (a.has("angle") && !angle) fail("currentUnit: Invalid angle unit: " + a.str("angle"));
+  if (a.has("time") && !time) fail("currentUnit: Invalid time unit: " + a.str("time"));
+  if (linear) h.linearUnit = linear->longName;
+  if (angle) h.angleUnit = angle->longName;
+  if (time) h.timeUnit = time->time;
+  return mel::Value();
 }
 
 mel::Value about(Host& h, Args& a) {
@@ -380,12 +377,6 @@ void registerSessionCommands(Host& h) {
              {{"q", "query", 0}, {"rd", "rootDirectory", 1}, {"fn", "fullName", 0}, {"fr", "fileRule", 2},
               {"fre", "fileRuleEntry", 1}, {"en", "expandName", 1}, {"o", "openWorkspace", 1}},
              [&h](Args& a) { return workspace(h, a); });
-  addBuiltin(h, "file",
-             {{"new", "new", 0}, {"f", "force", 0}, {"o", "open", 0}, {"q", "query", 0}, {"sn", "sceneName", 0},
-              {"rn", "rename", 1}, {"s", "save", 0}, {"es", "exportSelected", 0}, {"ea", "exportAll", 0},
-              {"typ", "type", 1}, {"op", "options", 1}, {"pr", "preserveReferences", 0}, {"i", "import", 0},
-              {"iv", "ignoreVersion", 0}, {"pmt", "prompt", 1}},
-             [&h](Args& a) { return file(h, a); });
   addBuiltin(h, "evalDeferred", {{"lp", "lowestPriority", 0}, {"low", "lowPriority", 0}}, [&h](Args& a) {
     if (a.positional.size() != 1) fail("evalDeferred: One command is needed.");
     std::lock_guard<std::mutex> lock(h.idleMutex);
@@ -393,14 +384,23 @@ void registerSessionCommands(Host& h) {
     return mel::Value();
   });
   addBuiltin(h, "currentTime", {{"q", "query", 0}, {"e", "edit", 0}, {"u", "update", 1}}, [&h](Args& a) {
-    if (a.has("query") || a.positional.empty()) return mel::Value::fromFloat(h.currentFrame);
-    const double frame = a.positional[0].asFloat();
-    if (frame != h.currentFrame) {
-      h.currentFrame = frame;
-      notifyTimeChanged(h);
+    // In the scene's time unit; kept in film frames.
+    MTime::Unit ui = MTime::uiUnit();
+    if (!a.has("query") && !a.positional.empty()) {
+      double v = a.positional[0].asFloat();
+      if (!std::isfinite(v)) fail("currentTime: The time must be a number.");
+      const double frame = MTime(v, ui).as(MTime::kFilm);
+      if (frame != h.currentFrame) {
+        h.currentFrame = frame;
+        notifyTimeChanged(h);
+      }
     }
-    return mel::Value::fromFloat(h.currentFrame);
+    return mel::Value::fromFloat(MTime(h.currentFrame, MTime::kFilm).as(ui));
   });
+  addBuiltin(h, "currentUnit",
+             {{"l", "linear", 1}, {"a", "angle", 1}, {"t", "time", 1}, {"q", "query", 0}, {"f", "fullName", 0},
+              {"ua", "updateAnimation", 1}},
+             [&h](Args& a) { return currentUnit(h, a); });
   addBuiltin(h, "about",
              {{"b", "batch", 0}, {"v", "version", 0}, {"api", "apiVersion", 0}, {"os", "operatingSystem", 0},
               {"lnx", "linux", 0}, {"win", "windows", 0}, {"mac", "macOS", 0}, {"x64", "is64", 0}},

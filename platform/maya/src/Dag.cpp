@@ -34,6 +34,24 @@ AttrPtr outMatrix(const std::string& n, const std::string& s, bool array) {
   return a;
 }
 
+AttrPtr arrayOf(AttrPtr a) {
+  a->array = true;
+  return a;
+}
+
+// A numeric compound whose children have names of their own.
+AttrPtr compound3(const std::string& n, const std::string& s, int type, std::vector<std::string> children) {
+  AttrPtr a = makeAttribute(AttrKind::Numeric, n, s);
+  a->numericType = type;
+  for (const auto& c : children) {
+    AttrPtr x = makeNumeric(c, c, numericChildType(type));
+    x->parent = a.get();
+    x->added = true;
+    a->children.push_back(x);
+  }
+  return a;
+}
+
 double radians(double deg) { return deg * 3.14159265358979323846 / 180.0; }
 
 MMatrix rotation(int axis, double deg) {
@@ -64,7 +82,9 @@ void registerDagTypes(Host& h) {
   // objectGroups below instObjGroups carry the component lists of set members.
   AttrPtr gcl = makeTyped("objectGrpCompList", "gcl", MFnData::kComponentList);
   AttrPtr gid = num("objectGroupId", "gid", 0, MFnNumericData::kLong);
-  AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid});
+  // The wireframe colour index of the group, fed by its set's "memberWireframeColor".
+  AttrPtr gco = num("objectGrpColor", "gco", -1, MFnNumericData::kShort);
+  AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid, gco});
   og->array = true;
   AttrPtr iog = makeCompound("instObjGroups", "iog", {og});
   iog->array = true;
@@ -108,11 +128,28 @@ void registerDagTypes(Host& h) {
              true, true);
   AttrPtr outMesh = makeTyped("outMesh", "o", MFnData::kMesh);
   AttrPtr inMesh = makeTyped("inMesh", "i", MFnData::kMesh);
+  AttrPtr worldMesh = makeTyped("worldMesh", "w", MFnData::kMesh);
+  worldMesh->array = true;
+  worldMesh->writable = false;
+  worldMesh->storable = false;
+  // The shape's own components, as scene files write them.
+  AttrPtr uvSet = makeCompound("uvSet", "uvst",
+                               {makeTyped("uvSetName", "uvsn", MFnData::kString),
+                                arrayOf(compound3("uvSetPoints", "uvsp", MFnNumericData::k2Float, {"uvpu", "uvpv"})),
+                                makeTyped("uvSetTweakLocation", "uvtw", MFnData::kVectorArray)});
+  uvSet->array = true;
+  AttrPtr face = makeAttribute(AttrKind::Generic, "face", "fc");
+  face->array = true;
   defineType(h, "mesh", MFn::kMesh, "shape",
              {inMesh, outMesh, boolAttr("castsShadows", "csh", true), boolAttr("receiveShadows", "rcsh", true),
               boolAttr("primaryVisibility", "vis", true), boolAttr("motionBlur", "mb", true),
               boolAttr("visibleInReflections", "vir", true), boolAttr("visibleInRefractions", "vrf", true),
-              boolAttr("doubleSided", "ds", true)},
+              boolAttr("doubleSided", "ds", true), worldMesh,
+              arrayOf(compound3("vrts", "vt", MFnNumericData::k3Float, {"vrtx", "vrty", "vrtz"})),
+              arrayOf(compound3("edge", "ed", MFnNumericData::k3Long, {"edg1", "edg2", "edgh"})), face,
+              arrayOf(compound3("pnts", "pt", MFnNumericData::k3Float, {"pntx", "pnty", "pntz"})), uvSet,
+              makeTyped("currentUVSet", "cuvs", MFnData::kString),
+              arrayOf(compound3("normals", "n", MFnNumericData::k3Float, {"nx", "ny", "nz"}))},
              true, true);
   defineType(h, "locator", MFn::kLocator, "shape", {double3("localPosition", "lp", 0), double3("localScale", "los", 1)},
              true, true);
@@ -150,7 +187,12 @@ std::vector<MObject> dagPathTo(const NodePtr& node) {
   return path;
 }
 
-bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& path) {
+bool findDagPath(const Host& h, const std::string& nameIn, std::vector<MObject>& path, std::string* error) {
+  auto fail = [&](const std::string& msg) {
+    if (error) *error = msg;
+    return false;
+  };
+  std::string name = stripRootNamespace(nameIn);
   std::vector<std::string> parts;
   std::string cur;
   for (char c : name) {
@@ -162,22 +204,30 @@ bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& p
     }
   }
   if (!cur.empty()) parts.push_back(cur);
-  if (parts.empty()) return false;
-  NodePtr leaf = findNode(h, parts.back());
-  if (!leaf || !leaf->type->isDag) return false;
-  // The path whose trailing names match.
-  for (const auto& p : allDagPaths(leaf)) {
-    if (p.size() < parts.size()) continue;
-    if (name[0] == '|' && p.size() != parts.size()) continue;
-    bool ok = true;
-    for (size_t i = 0; i < parts.size() && ok; ++i)
-      ok = nodeOf(p[p.size() - parts.size() + i])->name == parts[i];
-    if (ok) {
-      path = p;
-      return true;
+  if (parts.empty()) return fail("No object matches name: " + nameIn);
+  // The paths whose trailing names match; an absolute name matches whole paths.
+  std::vector<MObject> found;
+  auto range = h.byName.equal_range(parts.back());
+  for (auto it = range.first; it != range.second; ++it) {
+    const NodePtr& leaf = it->second;
+    if (!leaf->type->isDag) continue;
+    for (const auto& p : allDagPaths(leaf)) {
+      if (p.size() < parts.size()) continue;
+      if (name[0] == '|' && p.size() != parts.size()) continue;
+      bool ok = true;
+      for (size_t i = 0; i < parts.size() && ok; ++i)
+        ok = nodeOf(p[p.size() - parts.size() + i])->name == parts[i];
+      if (!ok) continue;
+      if (found.empty()) {
+        found = p;
+      } else if (!(found.back() == p.back())) {
+        return fail("More than one object matches name: " + nameIn);
+      }
     }
   }
-  return false;
+  if (found.empty()) return fail("No object matches name: " + nameIn);
+  path = found;
+  return true;
 }
 
 // ---- Matrices ---------------------------------------------------------------------

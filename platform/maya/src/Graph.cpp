@@ -1,10 +1,12 @@
 // Nodes, node types, names and scenes of the dependency graph.
 #include "internal/Access.h"
 #include "internal/Graph.h"
+#include "internal/MaReader.h"
 #include "internal/Notify.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -302,50 +304,213 @@ bool nodeIsA(const NodePtr& node, const std::string& typeName) {
 
 // ---- Names -------------------------------------------------------------------------
 
-std::string fixName(const std::string& wanted) {
+std::string stripRootNamespace(const std::string& name) {
+  // ":time1" is "time1" in the root namespace; "|:a|:b" is "|a|b".
+  std::string out;
+  out.reserve(name.size());
+  bool start = true;
+  for (char c : name) {
+    if (c == ':' && start) continue;
+    out += c;
+    start = c == '|';
+  }
+  return out;
+}
+
+std::string fixName(const std::string& wantedIn) {
+  std::string wanted = stripRootNamespace(wantedIn);
   std::string s;
   for (char c : wanted) {
     unsigned char u = static_cast<unsigned char>(c);
-    s += (std::isalnum(u) || c == '_' || c == '#') ? c : '_';
+    s += (std::isalnum(u) || c == '_' || c == '#' || c == ':') ? c : '_';
   }
+  // A namespace separator needs a name on both sides.
+  while (!s.empty() && s.back() == ':') s.back() = '_';
   // '#' only counts at the end.
   size_t hash = s.find('#');
   if (hash != std::string::npos && hash + 1 != s.size()) {
     for (size_t i = 0; i + 1 < s.size(); ++i)
       if (s[i] == '#') s[i] = '_';
   }
-  if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
+  // The name after the last namespace may not start with a digit.
+  size_t leaf = s.rfind(':');
+  leaf = leaf == std::string::npos ? 0 : leaf + 1;
+  if (leaf < s.size() && std::isdigit(static_cast<unsigned char>(s[leaf]))) s.insert(leaf, "_");
   return s;
 }
 
-std::string uniqueName(const Host& h, const std::string& wantedRaw) {
+namespace {
+
+bool atWorld(const NodeData& n) {
+  for (const auto& w : n.parents)
+    if (!w.expired()) return false;
+  return true;
+}
+
+}  // namespace
+
+bool nameTaken(const Host& h, const std::string& name, bool isDag, const std::vector<NodePtr>& parents,
+               const NodeData* self) {
+  if (!isDag) {
+    auto range = h.byName.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second.get() != self) return true;
+    return false;
+  }
+  // A DAG node: any dependency node of the name, or a sibling.
+  auto dg = h.dgNames.find(name);
+  if (dg != h.dgNames.end() && dg->second > 0) return true;
+  if (parents.empty()) {
+    auto range = h.byName.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second.get() != self && atWorld(*it->second)) return true;
+    return false;
+  }
+  for (const auto& p : parents)
+    for (const auto& c : p->children)
+      if (c.get() != self && c->name == name) return true;
+  return false;
+}
+
+std::string uniqueName(const Host& h, const std::string& wantedRaw, bool isDag, const std::vector<NodePtr>& parents,
+                       const NodeData* self) {
+  auto taken = [&](const std::string& c) { return nameTaken(h, c, isDag, parents, self); };
   std::string wanted = fixName(wantedRaw);
   if (wanted.empty() || wanted == "#") wanted = "node#";
-  if (wanted.back() == '#') {
-    std::string base = wanted.substr(0, wanted.size() - 1);
-    for (int n = 1;; ++n) {
+  // Numbers below a base's hint were all taken when it was set: the search
+  // starts there, so that many nodes of one base do not cost a scan each.
+  auto numbered = [&](const std::string& base, long start) {
+    long& hint = h.nameHints[base];
+    for (long n = std::max(start, hint);; ++n) {
       std::string c = base + std::to_string(n);
-      if (!h.byName.count(c)) return c;
+      if (!taken(c)) {
+        if (start <= hint || hint == 0) hint = n;
+        return c;
+      }
     }
-  }
-  if (!h.byName.count(wanted)) return wanted;
+  };
+  if (wanted.back() == '#') return numbered(wanted.substr(0, wanted.size() - 1), 1);
+  if (!taken(wanted)) return wanted;
   size_t end = wanted.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(wanted[end - 1]))) --end;
   std::string base = wanted.substr(0, end);
   long start = end < wanted.size() ? std::stol(wanted.substr(end, 9)) + 1 : 1;
-  for (long n = start;; ++n) {
-    std::string c = base + std::to_string(n);
-    if (!h.byName.count(c)) return c;
-  }
+  return numbered(base, start);
 }
 
-NodePtr findNode(const Host& h, const std::string& nameIn) {
-  std::string name = nameIn;
-  // A DAG path "|a|b" names its last node.
-  size_t bar = name.rfind('|');
-  if (bar != std::string::npos) name = name.substr(bar + 1);
-  auto it = h.byName.find(name);
-  return it == h.byName.end() ? nullptr : it->second;
+std::string uniqueName(const Host& h, const std::string& wanted) { return uniqueName(h, wanted, false, {}); }
+
+void indexName(Host& h, const NodePtr& node) {
+  h.byName.emplace(node->name, node);
+  node->indexedAsDg = !node->type || !node->type->isDag;
+  if (node->indexedAsDg) ++h.dgNames[node->name];
+}
+
+void keepNameUnique(Host& h, const NodePtr& node) {
+  std::vector<NodePtr> parents;
+  for (const auto& w : node->parents)
+    if (auto p = w.lock()) parents.push_back(p);
+  bool isDag = node->type && node->type->isDag;
+  if (!nameTaken(h, node->name, isDag, parents, node.get())) return;
+  std::string old = node->name;
+  unindexName(h, node.get());
+  node->name = uniqueName(h, old, isDag, parents, node.get());
+  indexName(h, node);
+  notifyRenamed(h, node, old);
+}
+
+void unindexName(Host& h, const NodeData* node) {
+  // Its number is free again.
+  size_t end = node->name.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(node->name[end - 1]))) --end;
+  if (end < node->name.size() && node->name.size() - end <= 9) {
+    auto it = h.nameHints.find(node->name.substr(0, end));
+    long n = std::stol(node->name.substr(end));
+    if (it != h.nameHints.end() && n < it->second) it->second = n;
+  }
+  if (node->indexedAsDg) {
+    auto dg = h.dgNames.find(node->name);
+    if (dg != h.dgNames.end() && --dg->second <= 0) h.dgNames.erase(dg);
+  }
+  auto range = h.byName.equal_range(node->name);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second.get() == node) {
+      h.byName.erase(it);
+      return;
+    }
+}
+
+NodePtr findNode(const Host& h, const std::string& nameIn, std::string* error) {
+  auto fail = [&](const std::string& msg) -> NodePtr {
+    if (error) *error = msg;
+    return nullptr;
+  };
+  if (nameIn.empty()) return fail("No object matches name: ");
+  std::string name = stripRootNamespace(nameIn);
+  if (name.find('|') != std::string::npos) {
+    std::vector<MObject> path;
+    std::string pathError;
+    if (!findDagPath(h, name, path, &pathError)) return fail(pathError);
+    return nodeOf(path.back());
+  }
+  // While a referenced file is read, its own names come first.
+  if (!h.readNamespace.empty() && nameIn[0] != ':') {
+    auto range = h.byName.equal_range(h.readNamespace + ":" + name);
+    if (range.first != range.second && std::next(range.first) == range.second) return range.first->second;
+  }
+  auto range = h.byName.equal_range(name);
+  if (range.first == range.second) return fail("No object matches name: " + nameIn);
+  if (std::next(range.first) != range.second) return fail("More than one object matches name: " + nameIn);
+  return range.first->second;
+}
+
+std::string uniqueNodeName(const Host& h, const NodePtr& n) {
+  if (!n || !n->type || !n->type->isDag || h.byName.count(n->name) <= 1) return n ? n->name : std::string();
+  return partialPathName(h, dagPathTo(n), true);
+}
+
+namespace {
+
+// How many trailing names of path (from its end back to `back`, 1 for the
+// leaf) the paths through m share, at most; m stands at that place.
+size_t sharedNames(const NodeData* m, const std::vector<MObject>& path, size_t back) {
+  if (back > path.size() || m->name != nodeOf(path[path.size() - back])->name) return 0;
+  size_t best = 1;
+  for (const auto& w : m->parents)
+    if (auto p = w.lock()) best = std::max(best, 1 + sharedNames(p.get(), path, back + 1));
+  return best;
+}
+
+}  // namespace
+
+std::string partialPathName(const Host& h, const std::vector<MObject>& path, bool nodeOnly) {
+  if (path.empty()) return std::string();
+  NodePtr leaf = nodeOf(path.back());
+  if (!leaf) return std::string();
+  auto names = [&](size_t k) {
+    std::string s;
+    for (size_t i = path.size() - k; i < path.size(); ++i) s += (s.empty() ? "" : "|") + nodeOf(path[i])->name;
+    return s;
+  };
+  // The longest run of trailing names that another path shares: other nodes
+  // of the same name, and other instances of this one unless only the node
+  // needs naming.
+  size_t shared = 0;
+  auto range = h.byName.equal_range(leaf->name);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == leaf || !it->second->type || !it->second->type->isDag) continue;
+    shared = std::max(shared, sharedNames(it->second.get(), path, 1));
+  }
+  if (!nodeOnly)
+    for (const auto& p : allDagPaths(leaf)) {
+      if (p == path) continue;
+      size_t k = 0;
+      while (k < p.size() && k < path.size() && nodeOf(p[p.size() - 1 - k])->name == nodeOf(path[path.size() - 1 - k])->name)
+        ++k;
+      shared = std::max(shared, k);
+    }
+  if (shared < path.size()) return names(shared + 1);
+  return "|" + names(path.size());
 }
 
 bool wildcardMatch(const std::string& p, const std::string& t) {
@@ -370,13 +535,13 @@ bool wildcardMatch(const std::string& p, const std::string& t) {
 
 std::vector<NodePtr> matchNodes(const Host& h, const std::string& patternIn) {
   std::vector<NodePtr> out;
-  std::string pattern = patternIn;
-  size_t bar = pattern.rfind('|');
-  if (bar != std::string::npos) pattern = pattern.substr(bar + 1);
+  std::string pattern = stripRootNamespace(patternIn);
   if (pattern.find_first_of("*?") == std::string::npos) {
-    if (auto n = findNode(h, pattern)) out.push_back(n);
+    if (auto n = findNode(h, patternIn)) out.push_back(n);
     return out;
   }
+  size_t bar = pattern.rfind('|');
+  if (bar != std::string::npos) pattern = pattern.substr(bar + 1);
   for (const auto& n : h.nodes)
     if (wildcardMatch(pattern, n->name)) out.push_back(n);
   return out;
@@ -394,9 +559,12 @@ bool renameNode(Host& h, const NodePtr& node, const std::string& wanted, std::st
   }
   if (fixed == node->name) return true;
   std::string old = node->name;
-  h.byName.erase(node->name);
-  node->name = uniqueName(h, fixed);
-  h.byName[node->name] = node;
+  std::vector<NodePtr> parents;
+  for (const auto& w : node->parents)
+    if (auto p = w.lock()) parents.push_back(p);
+  unindexName(h, node.get());
+  node->name = uniqueName(h, fixed, node->type && node->type->isDag, parents, node.get());
+  indexName(h, node);
   notifyRenamed(h, node, old);
   return true;
 }
@@ -411,11 +579,13 @@ NodePtr createNodeOfType(Host& h, const TypePtr& type, const std::string& name, 
   }
   auto n = std::make_shared<NodeData>();
   n->type = type;
-  n->name = uniqueName(h, name.empty() ? type->name + "#" : name);
+  std::vector<NodePtr> parents;
+  if (parent) parents.push_back(parent);
+  n->name = uniqueName(h, name.empty() ? type->name + "#" : name, type->isDag, parents);
   n->uuid.generate();
   n->creationIndex = ++h.creationCounter;
   h.nodes.push_back(n);
-  h.byName[n->name] = n;
+  indexName(h, n);
   if (parent) {
     n->parents.push_back(parent);
     parent->children.push_back(n);
@@ -425,7 +595,7 @@ NodePtr createNodeOfType(Host& h, const TypePtr& type, const std::string& name, 
     MPxNode* user = static_cast<MPxNode*>(type->creator());
     if (!user) {
       h.nodes.pop_back();
-      h.byName.erase(n->name);
+      unindexName(h, n.get());
       if (error) *error = "The creator of node type " + type->name + " returned nothing";
       return nullptr;
     }
@@ -477,7 +647,7 @@ void unlinkNode(Host& h, const NodePtr& node, bool notify) {
   if (!node->alive) return;  // a callback deleted it
   node->alive = false;
   removeConnectionsOf(h, node.get());
-  h.byName.erase(node->name);
+  unindexName(h, node.get());
   h.nodes.erase(std::remove(h.nodes.begin(), h.nodes.end(), node), h.nodes.end());
   // Off the active selection.
   MSelectionList kept;
@@ -540,9 +710,13 @@ void Host::resetScene() {
   }
   nodes.clear();
   byName.clear();
+  dgNames.clear();
+  nameHints.clear();
   connections.clear();
   connectionsChanged();
   selection.clear();
+  fileInfo.clear();
+  references.clear();
 }
 
 void newScene(Host& h) {
@@ -550,35 +724,38 @@ void newScene(Host& h) {
   h.resetScene();
   h.createDefaultNodes();
   h.sceneName.clear();
+  h.resetUnits();
   h.currentFrame = h.minFrame = 1;
   h.maxFrame = 120;
   h.fireScene(MSceneMessage::kAfterNew);
 }
 
 bool openScene(Host& h, const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
     if (error) *error = "File not found: " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   h.fireScene(MSceneMessage::kBeforeOpen);
   h.resetScene();
   h.createDefaultNodes();
+  h.resetUnits();
   h.sceneName = path;
-  h.readingFile = true;
   h.openingFile = true;
   h.fireScene(MSceneMessage::kBeforeFileRead);
-  MelResult r = h.runMel(ss.str(), path);
-  h.readingFile = false;
+  MaReadContext ctx;
+  std::string readError;
+  bool ok = readMaFile(h, path, ctx, &readError);
   h.openingFile = false;
   h.fireScene(MSceneMessage::kAfterFileRead);
   h.fireScene(MSceneMessage::kAfterOpen);
-  if (!r.ok) {
-    if (error) *error = r.error;
+  if (!ok) {
+    if (error) *error = readError;
     return false;
   }
+  if (ctx.errors > 0)
+    h.append(LogKind::Warning, "file: " + path + " was read with " + std::to_string(ctx.errors) +
+                                   (ctx.errors == 1 ? " error." : " errors."));
   return true;
 }
 

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include <maya/MSceneMessage.h>
+#include <maya/MTime.h>
+
+#include "internal/MaReader.h"
 
 #ifdef MAYAHOST_HAVE_MEL
 #include "mel/Interpreter.h"
@@ -33,13 +36,20 @@ std::vector<std::string> splitPath(const char* value) {
 }
 
 
+namespace {
+Host* constructing = nullptr;
+}
+
 Host& host() {
-  // Never destroyed: plug-ins may still hold callbacks at process exit.
+  // Never destroyed: plug-ins may still hold callbacks at process exit. While
+  // it is being made (the default nodes), calls back into host() see it.
+  if (constructing) return *constructing;
   static Host* h = new Host();
   return *h;
 }
 
 Host::Host() {
+  constructing = this;
 #ifdef MAYAHOST_HAVE_MEL
   interp = std::make_unique<mel::Interpreter>();
   interp->setOutput([this](mel::Severity s, const std::string& text) {
@@ -58,11 +68,29 @@ Host::Host() {
   for (const auto& f : splitPath(std::getenv("MAYA_SCRIPT_PATH"))) scriptFolders.push_back(f);
 #ifdef MAYAHOST_HAVE_MEL
   interp->setScriptPath(scriptFolders);
+  // source of a .ma file reads it as file -i does.
+  interp->setSceneFileReader([this](const std::string& path, std::string& error) {
+    MaReadContext ctx;
+    ctx.parent = fileReader;
+    if (ctx.parent) ctx.depth = ctx.parent->depth + 1;
+    if (ctx.depth > kMaxReferenceDepth || (fileReader && ++fileReader->root().referencesRead > kMaxReferencesPerRead)) {
+      error = "Scene files nest too deep, or too many are read, at " + path;
+      return false;
+    }
+    return readMaFile(*this, path, ctx, &error);
+  });
 #endif
   createDefaultNodes();
+  constructing = nullptr;
 }
 
 Host::~Host() = default;
+
+void Host::resetUnits() {
+  linearUnit = "centimeter";
+  angleUnit = "degree";
+  timeUnit = MTime::kFilm;
+}
 
 void Host::append(LogKind kind, const std::string& text) {
   std::lock_guard<std::mutex> lock(logMutex);
@@ -350,6 +378,8 @@ void Host::resetAll() {
   currentFrame = minFrame = 1;
   maxFrame = 120;
   sceneName.clear();
+  resetUnits();
+  fileWritesAllowed = true;
 #ifdef MAYAHOST_HAVE_MEL
   interp->resetState();
 #endif

@@ -88,25 +88,7 @@ MString MDagPath::fullPathName(MStatus* status) const {
 
 MString MDagPath::partialPathName(MStatus* status) const {
   if (!ok(nodes_, status)) return MString();
-  // The shortest trailing part that names this path alone.
-  for (size_t k = 1; k <= nodes_.size(); ++k) {
-    std::string s;
-    for (size_t i = nodes_.size() - k; i < nodes_.size(); ++i) s += (s.empty() ? "" : "|") + nodeOf(nodes_[i])->name;
-    std::vector<MObject> found;
-    if (findDagPath(host(), s, found) && found == nodes_) {
-      // Unique when no other path of the leaf matches the same names.
-      size_t matches = 0;
-      for (const auto& p : allDagPaths(nodeOf(nodes_.back()))) {
-        if (p.size() < k) continue;
-        bool same = true;
-        for (size_t i = 0; i < k && same; ++i)
-          same = nodeOf(p[p.size() - k + i])->name == nodeOf(nodes_[nodes_.size() - k + i])->name;
-        if (same) ++matches;
-      }
-      if (matches == 1) return MString(s);
-    }
-  }
-  return fullPathName();
+  return MString(mayahost::detail::partialPathName(host(), nodes_));
 }
 
 unsigned int MDagPath::childCount(MStatus* status) const {
@@ -176,7 +158,7 @@ MStatus MDagPath::extendToShape() {
     if (!k->type->isShape) continue;
     PlugRef r;
     bool intermediate = false;
-    if (parsePlug(host(), k->name + ".intermediateObject", r, nullptr)) intermediate = readDatum(host(), r).num != 0;
+    if (nodePlug(k, "intermediateObject", r)) intermediate = readDatum(host(), r).num != 0;
     if (!intermediate) shapes.push_back(k);
   }
   if (shapes.size() != 1) return MS::kFailure;

@@ -88,7 +88,26 @@ bool MTime::operator<(const MTime& o) const { return as(kSeconds) < o.as(kSecond
 MTime MTime::operator+(const MTime& o) const { return MTime(value_ + o.as(unit_), unit_); }
 MTime MTime::operator-(const MTime& o) const { return MTime(value_ - o.as(unit_), unit_); }
 
-MTime MAnimControl::currentTime() { return MTime(host().currentFrame, MTime::kFilm); }
+MTime::Unit MTime::uiUnit() { return static_cast<Unit>(host().timeUnit); }
+
+MStatus MTime::setUIUnit(Unit unit) {
+  if (seconds(unit) == 0) return MS::kInvalidParameter;
+  host().timeUnit = unit;
+  return MS::kSuccess;
+}
+
+namespace {
+
+// A time kept in film frames, in the UI unit.
+MTime inUiUnit(double filmFrames) {
+  MTime t(filmFrames, MTime::kFilm);
+  t.setUnit(MTime::uiUnit());
+  return t;
+}
+
+}  // namespace
+
+MTime MAnimControl::currentTime() { return inUiUnit(host().currentFrame); }
 
 MStatus MAnimControl::setCurrentTime(const MTime& time) {
   const double frame = time.as(MTime::kFilm);
@@ -98,8 +117,8 @@ MStatus MAnimControl::setCurrentTime(const MTime& time) {
   return MS::kSuccess;
 }
 
-MTime MAnimControl::minTime() { return MTime(host().minFrame, MTime::kFilm); }
-MTime MAnimControl::maxTime() { return MTime(host().maxFrame, MTime::kFilm); }
+MTime MAnimControl::minTime() { return inUiUnit(host().minFrame); }
+MTime MAnimControl::maxTime() { return inUiUnit(host().maxFrame); }
 
 MStatus MAnimControl::setMinMaxTime(const MTime& min, const MTime& max) {
   if (max < min) return MS::kInvalidParameter;

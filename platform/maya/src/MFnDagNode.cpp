@@ -25,13 +25,13 @@ NodePtr live(const MObject& o, MStatus* status) {
 
 double num(const NodePtr& n, const std::string& attr) {
   PlugRef r;
-  if (!parsePlug(host(), n->name + "." + attr, r, nullptr)) return 0;
+  if (!nodePlug(n, attr, r)) return 0;
   return readDatum(host(), r).num;
 }
 
 void setNum(const NodePtr& n, const std::string& attr, double v) {
   PlugRef r;
-  if (!parsePlug(host(), n->name + "." + attr, r, nullptr)) return;
+  if (!nodePlug(n, attr, r)) return;
   Datum d;
   d.num = v;
   writeDatum(host(), r, d, nullptr);

@@ -104,7 +104,7 @@ MPlug MFnDependencyNode::findPlug(const MString& attrName, bool, MStatus* status
   if (!n) return MPlug();
   // "attr", or a path "compound.child" / "array[2]".
   PlugRef r;
-  if (!parsePlug(host(), n->name + "." + attrName.str(), r, nullptr) || r.node != n) {
+  if (!nodePlug(n, attrName.str(), r) || r.node != n) {
     if (status) *status = MS::kInvalidParameter;
     return MPlug();
   }

@@ -13,7 +13,7 @@ namespace {
 PlugRef outMesh(const MObject& node) {
   PlugRef r;
   NodePtr n = nodeOf(node);
-  if (n && n->alive) parsePlug(host(), n->name + ".outMesh", r, nullptr);
+  if (n && n->alive) nodePlug(n, "outMesh", r);
   return r;
 }
 

@@ -80,6 +80,33 @@ void registerBuiltinTypes(Host& h) {
   registerDagTypes(h);
   registerRenderingTypes(h);
   registerAnimCurveTypes(h);
+
+  // Light linking: each element joins a light (or light set) and an object
+  // (or set), as "relationship" makes them.
+  auto linkArray = [](const char* n, const char* s, const char* light, const char* ls, const char* object,
+                      const char* os) {
+    AttrPtr a = makeCompound(n, s, {makeMessage(light, ls), makeMessage(object, os)});
+    a->array = true;
+    return a;
+  };
+  if (!findType(h, "lightLinker"))
+    defineType(h, "lightLinker", MFn::kDependencyNode, "node",
+             {linkArray("link", "lnk", "light", "llnk", "object", "olnk"),
+              linkArray("shadowLink", "slnk", "shadowLight", "sllk", "shadowObject", "solk"),
+              linkArray("ignore", "ign", "lightIgnored", "lign", "objectIgnored", "oign"),
+              linkArray("shadowIgnore", "sign", "shadowLightIgnored", "slig", "shadowObjectIgnored", "soig")});
+  defineType(h, "reference", MFn::kDependencyNode, "node", {});
+  // Nodes of types this host does not define, read from scene files.
+  defineType(h, "unknownDag", MFn::kUnknown, "dagNode", {}, true, true);
+  defineType(h, "unknownTransform", MFn::kUnknown, "transform", {}, true);
+  // Types of the host's bookkeeping nodes that every scene file has; their
+  // attributes are kept as read.
+  for (const char* t : {"time", "displayLayerManager", "displayLayer", "renderLayerManager", "renderLayer", "partition",
+                        "materialInfo", "groupId", "groupParts", "nodeGraphEditorInfo", "shapeEditorManager",
+                        "poseInterpolatorManager", "sequenceManager", "sequencer", "hyperGraphInfo", "hyperLayout",
+                        "renderGlobals", "renderQuality", "resolution", "hardwareRenderingGlobals",
+                        "colorManagementGlobals"})
+    if (!findType(h, t)) defineType(h, t, MFn::kDependencyNode, "node", {});
 }
 
 namespace {
@@ -93,7 +120,7 @@ NodePtr makeDefault(Host& h, const std::string& type, const std::string& name, N
 
 void setNum(Host& h, const NodePtr& n, const std::string& attr, double v) {
   PlugRef r;
-  if (!parsePlug(h, n->name + "." + attr, r, nullptr)) return;
+  if (!nodePlug(n, attr, r)) return;
   Datum d;
   d.num = v;
   writeDatum(h, r, d, nullptr);

@@ -1,10 +1,14 @@
 // Plugs of the dependency graph: names, values, array elements and connections.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
 #include "internal/Graph.h"
+#include "internal/MeshData.h"
 #include "internal/Notify.h"
 #include "internal/ShadingTypes.h"
 
@@ -33,15 +37,44 @@ bool isAncestorOrSelf(const AttributeData* anc, const AttributeData* a) {
 // ---- Names -------------------------------------------------------------------------
 
 bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string* error) {
+  size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0) {
+    if (error) *error = "No object matches name: " + text;
+    return false;
+  }
+  std::string nodeError;
+  NodePtr node = findNode(h, text.substr(0, dot), &nodeError);
+  if (!node) {
+    if (error)
+      *error = nodeError.rfind("More than one", 0) == 0 ? nodeError : "No object matches name: " + text;
+    return false;
+  }
+  if (!nodePlug(node, text.substr(dot + 1), out, nullptr)) {
+    if (error) *error = "No object matches name: " + text;
+    return false;
+  }
+  return true;
+}
+
+bool nodePlug(const NodePtr& node, const std::string& restIn, PlugRef& out, std::string* error) {
   auto fail = [&](const std::string& msg) {
     if (error) *error = msg;
     return false;
   };
-  size_t dot = text.find('.');
-  if (dot == std::string::npos || dot == 0) return fail("No object matches name: " + text);
-  NodePtr node = findNode(h, text.substr(0, dot));
-  if (!node) return fail("No object matches name: " + text);
-  std::string rest = text.substr(dot + 1);
+  if (!node) return fail("No object matches name: ." + restIn);
+  std::string rest = restIn;
+  // An alias stands for the plug it names ("weight0" for "weight[0]").
+  {
+    size_t end = rest.find_first_of(".[");
+    std::string first = rest.substr(0, end);
+    if (!node->aliases.empty() && !node->findAttribute(first))
+      for (const auto& [alias, target] : node->aliases)
+        if (alias == first) {
+          rest = target + (end == std::string::npos ? std::string() : rest.substr(end));
+          break;
+        }
+  }
+  const std::string text = node->name + "." + rest;
   std::map<const AttributeData*, int> given;
   AttrPtr current;
   size_t pos = 0;
@@ -53,9 +86,10 @@ bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string
     if (br != std::string::npos) {
       if (seg.back() != ']') return fail("No object matches name: " + text);
       std::string num = seg.substr(br + 1, seg.size() - br - 2);
-      if (num.empty() || !std::all_of(num.begin(), num.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      if (num.empty() || num.size() > 9 ||
+          !std::all_of(num.begin(), num.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return fail("No object matches name: " + text);
-      index = std::stoi(num.substr(0, 9));
+      index = std::stoi(num);
       seg = seg.substr(0, br);
     }
     if (seg.empty()) return fail("No object matches name: " + text);
@@ -70,6 +104,9 @@ bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string
     if (index >= 0) {
       if (!found->array) return fail("No object matches name: " + text);
       given[found.get()] = index;
+    } else if (found->array && next != std::string::npos) {
+      // "iog.og[0]": an array written without its index before a child is element 0.
+      given[found.get()] = 0;
     }
     current = found;
     if (next == std::string::npos) break;
@@ -112,7 +149,7 @@ std::string plugName(const PlugRef& p, bool withNode, bool useLongNames) {
       s += useLongNames ? c[i]->name : c[i]->shortName;
     }
   }
-  if (withNode && p.node) return p.node->name + "." + s;
+  if (withNode && p.node) return uniqueNodeName(host(), p.node) + "." + s;
   return s;
 }
 
@@ -186,6 +223,8 @@ namespace {
 // A message destination takes any source (set membership connects compounds
 // into one); a message source only feeds message destinations.
 bool compatible(const AttributeData* a, const AttributeData* b) {
+  // Kept attributes (read from a file, of no type the stand-in knows) take any.
+  if (a->kind == AttrKind::Generic || b->kind == AttrKind::Generic) return true;
   if (b->kind == AttrKind::Message) return true;
   if (a->kind == AttrKind::Message) return false;
   if (a->children.size() != b->children.size()) return false;
@@ -200,32 +239,35 @@ bool connectPlugs(Host& h, const PlugRef& src, const PlugRef& dst, bool force, s
     return false;
   };
   if (!src.attr || !dst.attr || !src.node || !dst.node) return fail("Invalid plug");
-  std::string sn = plugName(src), dn = plugName(dst);
-  if (src == dst) return fail("Cannot connect '" + sn + "' to itself.");
+  // Names for messages only: they cost a search where short names repeat.
+  auto sn = [&]() { return plugName(src); };
+  auto dn = [&]() { return plugName(dst); };
+  if (src == dst) return fail("Cannot connect '" + sn() + "' to itself.");
   if (isArrayPlug(src) != isArrayPlug(dst))
-    return fail("The attribute '" + (isArrayPlug(dst) ? dn : sn) +
+    return fail("The attribute '" + (isArrayPlug(dst) ? dn() : sn()) +
                 "' is an array: connect one of its elements.");
-  if (!src.attr->readable || !src.attr->connectable) return fail("The source attribute '" + sn + "' cannot be connected.");
+  if (!src.attr->readable || !src.attr->connectable) return fail("The source attribute '" + sn() + "' cannot be connected.");
   if (!dst.attr->writable || !dst.attr->connectable)
-    return fail("The destination attribute '" + dn + "' cannot be connected to.");
+    return fail("The destination attribute '" + dn() + "' cannot be connected to.");
   if (dst.node->lockedPlugs.count({dst.attr, dst.indices}))
-    return fail("The destination attribute '" + dn + "' is locked.");
-  if (!compatible(src.attr, dst.attr)) return fail("The attribute '" + sn + "' cannot be connected to '" + dn + "'.");
+    return fail("The destination attribute '" + dn() + "' is locked.");
+  if (!compatible(src.attr, dst.attr)) return fail("The attribute '" + sn() + "' cannot be connected to '" + dn() + "'.");
   for (size_t i : h.connectionsInto(dst.node.get())) {
     auto it = h.connections.begin() + static_cast<std::ptrdiff_t>(i);
     if (!(it->dst == dst)) continue;
     if (it->src == src) {
-      h.append(LogKind::Warning, "'" + sn + "' is already connected to '" + dn + "'.");
+      // A scene file repeats connections that its default nodes already have.
+      if (!h.fileReader) h.append(LogKind::Warning, "'" + sn() + "' is already connected to '" + dn() + "'.");
       return true;
     }
-    if (!force) return fail("'" + dn + "' already has an incoming connection from '" + plugName(it->src) + "'.");
+    if (!force) return fail("'" + dn() + "' already has an incoming connection from '" + plugName(it->src) + "'.");
     PlugRef old = it->src;
     h.connections.erase(it);
     h.connectionsChanged();
     notifyConnection(h, old, dst, false);
     break;
   }
-  h.connections.push_back({src, dst});
+  h.connections.push_back({src, dst, h.readReference});
   h.connectionAdded();
   notifyConnection(h, src, dst, true);
   return true;
@@ -319,8 +361,8 @@ bool animCurveCompute(Host& h, const PlugRef& p, Datum& out);
 Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
   Datum computed;
-  if (dagCompute(h, s, computed) || renderingCompute(h, s, computed) || animCurveCompute(h, s, computed) ||
-      shadingCompute(h, s, computed))
+  if (dagCompute(h, s, computed) || meshCompute(h, s, computed) || renderingCompute(h, s, computed) ||
+      animCurveCompute(h, s, computed) || shadingCompute(h, s, computed))
     return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
@@ -346,6 +388,45 @@ double clampNumber(const AttributeData* a, double v) {
   }
 }
 
+bool numberFits(const AttributeData* a, double v, std::string* why) {
+  auto refuse = [&](const std::string& msg) {
+    if (why) *why = msg;
+    return false;
+  };
+  if (!isNumericLike(a)) return true;
+  std::string name = "'" + a->name + "'";
+  if (std::isnan(v) && (a->hasMin || a->hasMax)) return refuse("NaN is not a value " + name + " can take: it has limits.");
+  double lo = 0, hi = 0;
+  const char* kind = nullptr;
+  if (a->kind == AttrKind::Enum) {
+    lo = -32768, hi = 32767, kind = "an enum";
+  } else {
+    switch (a->numericType) {
+      case MFnNumericData::kBoolean: return std::isfinite(v) ? true : refuse("A bool cannot hold " + std::to_string(v) + ".");
+      case MFnNumericData::kByte: lo = 0, hi = 255, kind = "a byte"; break;
+      case MFnNumericData::kChar: lo = -128, hi = 127, kind = "a char"; break;
+      case MFnNumericData::kShort: lo = -32768, hi = 32767, kind = "a short"; break;
+      case MFnNumericData::kLong: lo = -2147483648.0, hi = 2147483647.0, kind = "a long"; break;
+      case MFnNumericData::kInt64:
+      case MFnNumericData::kAddr: lo = -9223372036854775808.0, hi = 9223372036854774784.0, kind = "an int64"; break;
+      case MFnNumericData::kFloat:
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+          return refuse("The value " + std::to_string(v) + " is out of range for " + name + ": a float cannot hold it.");
+        return true;
+      default: return true;
+    }
+  }
+  if (!std::isfinite(v)) return refuse("The value " + std::to_string(v) + " is not a number " + name + " can take.");
+  double t = std::trunc(v);
+  if (t < lo || t > hi) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "The value %.17g is out of range for %s: %s holds %.17g to %.17g.", v, name.c_str(),
+                  kind, lo, hi);
+    return refuse(buf);
+  }
+  return true;
+}
+
 bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
   if (!p.node || !p.attr) {
     if (error) *error = "Invalid plug";
@@ -360,8 +441,16 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
     return false;
   }
   Datum v = d;
-  if (isNumericLike(p.attr)) v.num = clampNumber(p.attr, v.num);
+  if (isNumericLike(p.attr)) {
+    std::string why;
+    if (!numberFits(p.attr, v.num, &why)) {
+      if (error) *error = why;
+      return false;
+    }
+    v.num = clampNumber(p.attr, v.num);
+  }
   p.node->values[{p.attr, p.indices}] = v;
+  ++p.node->edits;
   notifyAttributeSet(h, p);
   return true;
 }

@@ -55,6 +55,8 @@ bool Session::openScene(const std::string& path, std::string* error) {
 std::string Session::sceneName() const { return host().sceneName; }
 bool Session::isReadingFile() const { return host().readingFile; }
 
+void Session::setFileWritesAllowed(bool allowed) { host().fileWritesAllowed = allowed; }
+
 MelResult Session::runMel(const std::string& source, const std::string& sourceName) {
   return host().runMel(source, sourceName);
 }

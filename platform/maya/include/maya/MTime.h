@@ -22,7 +22,7 @@ class OPENMAYA_EXPORT MTime {
     kLast
   };
 
-  MTime() = default;
+  MTime() : unit_(uiUnit()) {}
   MTime(double value, Unit unit = uiUnit()) : value_(value), unit_(unit) {}
 
   double value() const { return value_; }
@@ -42,8 +42,10 @@ class OPENMAYA_EXPORT MTime {
   MTime operator+(const MTime& o) const;
   MTime operator-(const MTime& o) const;
 
-  // The scene's time unit (film, 24 frames a second).
-  static Unit uiUnit() { return kFilm; }
+  // The scene's time unit: what "currentUnit -t" sets (film, 24 frames a
+  // second, in a new scene).
+  static Unit uiUnit();
+  static MStatus setUIUnit(Unit unit);
 
  private:
   double value_ = 0;

@@ -88,6 +88,10 @@ class OPENMAYA_EXPORT Session {
   bool openScene(const std::string& path, std::string* error = nullptr);
   std::string sceneName() const;
   bool isReadingFile() const;
+  // Whether commands may write files (file -save, -exportAll ...): off for
+  // sessions that read untrusted scenes, such as the .ma fuzzer. Reset turns
+  // it back on.
+  void setFileWritesAllowed(bool allowed);
 
   // MEL. Errors are also written to the log as the host does.
   MelResult runMel(const std::string& source, const std::string& sourceName = std::string());

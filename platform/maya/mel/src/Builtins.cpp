@@ -166,6 +166,12 @@ void registerBuiltins(Evaluator& ev) {
       }
     }
     if (found.empty()) c.fail("Cannot find file \"" + name + "\" for source statement.");
+    // Scene files go to the host's own reader when it has one.
+    if (c.ev.sceneFileReader && std::filesystem::path(found).extension() == ".ma") {
+      std::string error;
+      if (!c.ev.sceneFileReader(found, error)) c.fail(error);
+      return Value();
+    }
     c.ev.runFile(found);
     return Value();
   };

@@ -92,6 +92,7 @@ class Evaluator {
   std::map<std::string, ProcRef> globalProcs;
   std::map<std::string, VarPtr> globals;
   std::vector<std::string> scriptPath;
+  Interpreter::SceneFileReader sceneFileReader;
   std::set<std::string> autoloading;
   int depth = 0;  // nested proc calls and evals
 

@@ -48,6 +48,8 @@ const CommandSyntax* Interpreter::commandSyntax(const std::string& name) const {
   return it == impl_->syntaxes.end() ? nullptr : &it->second;
 }
 
+void Interpreter::setSceneFileReader(SceneFileReader reader) { impl_->sceneFileReader = std::move(reader); }
+
 void Interpreter::setScriptPath(std::vector<std::string> folders) { impl_->scriptPath = std::move(folders); }
 
 const std::vector<std::string>& Interpreter::scriptPath() const { return impl_->scriptPath; }
@@ -90,6 +92,21 @@ Interpreter::Result Interpreter::eval(const std::string& source, const std::stri
     r.value = Value();
     impl_->report(Severity::Error, r.error);
   }
+  return r;
+}
+
+Interpreter::Result Interpreter::evalUnreported(const std::string& source, const std::string& sourceName) {
+  Result r;
+  try {
+    r.value = impl_->run(source, sourceName);
+  } catch (const MelError& e) {
+    r.ok = false;
+    r.error = e.text;
+  } catch (const std::exception& e) {
+    r.ok = false;
+    r.error = e.what();
+  }
+  if (!r.ok) r.value = Value();
   return r;
 }
 

@@ -50,6 +50,8 @@ void addBuiltin(Host& h, const std::string& name, std::vector<FlagSpec> specs, B
 mel::Value strings(const std::vector<std::string>& v);
 
 void registerSceneCommands(Host& h);
+void registerSetAttr(Host& h);
+void registerFileCommands(Host& h);
 void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
 void registerAttributeCommands(Host& h);

@@ -45,10 +45,32 @@ TypePtr defineType(Host& h, const std::string& name, MFn::Type apiType, const st
 // ---- Nodes -------------------------------------------------------------------
 
 // Name rules: invalid characters become '_', a leading digit gets a '_'
-// before it; a taken name gets the next free number ("foo" -> "foo1",
+// before it, a leading ':' (the root namespace) goes; ':' separates
+// namespaces. A taken name gets the next free number ("foo" -> "foo1",
 // "foo1" -> "foo2"); a trailing '#' is replaced by the first free number.
+// The search for a number starts at the lowest number that was free for the
+// base's last numbered name (so creating many nodes of one base stays
+// linear): a DAG node may skip a number that only other parents' children use.
 std::string fixName(const std::string& wanted);
-std::string uniqueName(const Host& h, const std::string& wanted);
+std::string stripRootNamespace(const std::string& name);
+// Whether a new or renamed node would clash: dependency node names are unique
+// across the scene, DAG node names only among the children of each parent
+// (parents empty: at the world). self does not count.
+bool nameTaken(const Host& h, const std::string& name, bool isDag, const std::vector<NodePtr>& parents,
+               const NodeData* self = nullptr);
+std::string uniqueName(const Host& h, const std::string& wanted, bool isDag, const std::vector<NodePtr>& parents,
+                       const NodeData* self = nullptr);
+std::string uniqueName(const Host& h, const std::string& wanted);  // a dependency node's
+void indexName(Host& h, const NodePtr& node);
+// After a DAG move: renames the node when a new sibling has its name.
+void keepNameUnique(Host& h, const NodePtr& node);
+void unindexName(Host& h, const NodeData* node);
+// The shortest name that names the node alone: "X", "A|X", or "|X" when a
+// longer path ends in the same names.
+std::string uniqueNodeName(const Host& h, const NodePtr& node);
+// The shortest trailing part of a path that names it alone (nodeOnly: that
+// names its node, whichever instance).
+std::string partialPathName(const Host& h, const std::vector<MObject>& path, bool nodeOnly = false);
 
 // Creates a node; error holds the host's message on failure. DAG nodes of
 // a shape type get a parent transform when parent is null.
@@ -57,7 +79,9 @@ NodePtr createNode(Host& h, const std::string& typeName, const std::string& name
 NodePtr createNodeOfType(Host& h, const TypePtr& type, const std::string& name, std::string* error,
                          NodePtr parent = nullptr);
 bool deleteNode(Host& h, const NodePtr& node, std::string* error);
-NodePtr findNode(const Host& h, const std::string& name);
+// A node by name: "name", "ns:name", ":name", "|a|b" or "a|b". Null, with
+// the host's message, when none or more than one matches.
+NodePtr findNode(const Host& h, const std::string& name, std::string* error = nullptr);
 bool renameNode(Host& h, const NodePtr& node, const std::string& wanted, std::string* error);
 std::vector<NodePtr> matchNodes(const Host& h, const std::string& pattern);  // '*' and '?' wildcards
 bool wildcardMatch(const std::string& pattern, const std::string& text);
@@ -72,7 +96,10 @@ bool openScene(Host& h, const std::string& path, std::string* error);
 
 // "node.attr", "node.attr[3]", "node.compound.child", "node.child",
 // "node.arr[2].child". Fails with the host's message.
+// An array written without an index before a child ("iog.og[0]") is element 0.
 bool parsePlug(const Host& h, const std::string& text, PlugRef& out, std::string* error);
+// A plug of a known node by its attribute path ("t", "iog[0].og[1].gcl").
+bool nodePlug(const NodePtr& node, const std::string& attrPath, PlugRef& out, std::string* error = nullptr);
 // "node.attr[3].child" (long names) or short names.
 std::string plugName(const PlugRef& p, bool withNode = true, bool useLongNames = true);
 // The attribute's own index (-1 when it is not an element or not an array).
@@ -92,6 +119,10 @@ PlugRef readSource(const Host& h, const PlugRef& p);
 Datum readDatum(Host& h, const PlugRef& p);
 Datum defaultDatum(const AttributeData* a);
 bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error);
+// Whether a numeric leaf can hold v: within its type's range (a long holds
+// 32 bits), a number for integer kinds, and not NaN where it has limits.
+// Values inside the type's range are then clamped to the attribute's limits.
+bool numberFits(const AttributeData* a, double v, std::string* why);
 // A leaf value forced into range and kind (ints truncate, bools are 0/1).
 double clampNumber(const AttributeData* a, double v);
 
@@ -123,7 +154,8 @@ std::vector<MObject> dagPathTo(const NodePtr& node);
 // Every path, in instance order.
 std::vector<std::vector<MObject>> allDagPaths(const NodePtr& node);
 // A DAG path by name: "|a|b", "a|b" or a leaf name.
-bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& path);
+// Fails when paths of more than one node match.
+bool findDagPath(const Host& h, const std::string& name, std::vector<MObject>& path, std::string* error = nullptr);
 // The node's local matrix (transforms; identity for others) and a path's world matrix.
 MMatrix localMatrix(Host& h, const NodePtr& node);
 MMatrix pathMatrix(Host& h, const std::vector<MObject>& path, size_t count);

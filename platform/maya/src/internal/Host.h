@@ -47,6 +47,7 @@ struct PlugRef {
 struct Connection {
   PlugRef src;
   PlugRef dst;
+  std::string reference;  // the reference node whose file made it ("" for the scene's own)
 };
 
 enum class CallbackKind { Scene, Timer, Node };
@@ -116,6 +117,17 @@ struct PluginRec {
   PluginData* data() const { return static_cast<PluginData*>(object.data().get()); }
 };
 
+// A reference that the scene holds (file -r).
+struct ReferenceRec {
+  std::string node;      // the reference node ("cubeRN")
+  std::string ns;        // its namespace
+  std::string path;      // as written in the file
+  std::string resolved;  // the file that was read ("" when none was found)
+  bool loaded = false;
+};
+
+struct MaReadContext;
+
 struct IdleItem {
   std::string command;
   bool display = false;
@@ -165,7 +177,20 @@ struct Host {
   double evaluationFrame() const { return contextTimed ? contextFrame : currentFrame; }
   double minFrame = 1;
   double maxFrame = 120;
+  // The scene's units (currentUnit): linear and angle by their long names,
+  // time as an MTime::Unit.
+  std::string linearUnit = "centimeter";
+  std::string angleUnit = "degree";
+  int timeUnit = 6;  // MTime::kFilm
+  void resetUnits();
   std::string sceneName;
+  // The namespace of the referenced file being read: its names resolve there first.
+  std::string readNamespace;
+  std::string readReference;           // its reference node
+  MaReadContext* fileReader = nullptr;  // the .ma read in progress
+  std::vector<std::pair<std::string, std::string>> fileInfo;  // fileInfo keys and values, in order
+  std::vector<ReferenceRec> references;
+  bool fileWritesAllowed = true;  // Session::setFileWritesAllowed
 
   std::unique_ptr<mel::Interpreter> interp;
   // Runs MEL on the main thread; errors go to the log. display echoes the
@@ -176,7 +201,12 @@ struct Host {
 
   // The dependency graph.
   std::vector<NodePtr> nodes;  // creation order
-  std::unordered_map<std::string, NodePtr> byName;
+  // Short names: unique across dependency nodes; DAG nodes only among siblings.
+  std::unordered_multimap<std::string, NodePtr> byName;
+  // Per numbered base ("transform" of "transform12"): where the search for a
+  // free number starts.
+  mutable std::unordered_map<std::string, long> nameHints;
+  std::unordered_map<std::string, int> dgNames;  // dependency (non-DAG) nodes per name
   std::vector<Connection> connections;
   // Code that edits `connections` calls connectionsChanged (an append may
   // call connectionAdded instead); the indexes of connections by the node at

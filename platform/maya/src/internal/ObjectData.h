@@ -76,6 +76,7 @@ struct AttributeData : ObjectData {
   std::vector<std::shared_ptr<AttributeData>> children;
   AttributeData* parent = nullptr;
   bool added = false;  // belongs to a node type or a node
+  std::string keptType;  // a kept attribute's data type as a file named it ("nurbsCurve")
 
   MFn::Type apiType() const override;
   bool isLeaf() const { return children.empty(); }
@@ -158,6 +159,16 @@ struct NodeData : ObjectData {
   std::vector<AttrPtr> dynamicAttrs;
   std::map<PlugKey, Datum> values;
   std::set<PlugKey> lockedPlugs;
+  // Per-plug keyable and channel-box states set by setAttr -k and -cb.
+  std::map<PlugKey, bool> keyablePlugs;
+  std::map<PlugKey, bool> channelBoxPlugs;
+  // Attribute aliases (alias, plug path without the node), in the order set.
+  std::vector<std::pair<std::string, std::string>> aliases;
+  std::string referenceNode;  // the reference node it was read through, "" for the scene's own
+  bool indexedAsDg = false;      // counted among the dependency node names
+  unsigned long long edits = 0;  // values written, for caches of what is built from them
+  MObject meshCache;             // a mesh shape's output built from its components
+  unsigned long long meshCacheEdits = 0;
   MPxNode* user = nullptr;  // the plug-in's own object
   std::string formerType;   // what an unknown node was
   int creationIndex = 0;

@@ -88,6 +88,11 @@ class Interpreter {
   void setScriptPath(std::vector<std::string> folders);
   const std::vector<std::string>& scriptPath() const;
 
+  // What "source" does with a .ma scene file, when set: the host reads scene
+  // files statement by statement. False with the error when it cannot.
+  using SceneFileReader = std::function<bool(const std::string& path, std::string& error)>;
+  void setSceneFileReader(SceneFileReader reader);
+
   // Runs a file's text as MEL (the "source" command uses it).
   Result sourceFile(const std::string& path);
 
@@ -106,6 +111,8 @@ class Interpreter {
   // "line N: <message>" and returned in Result. The interpreter stays usable.
   // Global variables and global procs persist between calls.
   Result eval(const std::string& source, const std::string& sourceName = std::string());
+  // The same, leaving the report of a failure to the caller.
+  Result evalUnreported(const std::string& source, const std::string& sourceName = std::string());
 
   // Forgets global procs and global variables (a new session); keeps commands.
   void resetState();
