@@ -188,10 +188,7 @@ bool MarloxContext::buildScene(bool viewportMode, bool glInterop, bool updateNow
     }
 
     applyRenderSettings(settings, *this);
-    completionType_ = settings.completionCriteriaType;
-    iterationLimit_ = settings.completionCriteriaIterations;
-    secondsLimit_ = settings.completionCriteriaHours * 3600 + settings.completionCriteriaMinutes * 60 +
-                    settings.completionCriteriaSeconds;
+    setCompletionCriteria(settings, false, false);
     motionBlur_.store(settings.motionBlur);
 
     MStatus status;

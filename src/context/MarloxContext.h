@@ -8,9 +8,9 @@
 // UUID, its host callbacks and the state of the current accumulation.
 //
 // Building, cleaning and the object factory are in MarloxContext.cpp;
-// change tracking and the scene update in MarloxContextUpdate.cpp. The
-// render passes, frame buffers and reads are declared here and defined with
-// the pass code.
+// change tracking and the scene update in MarloxContextUpdate.cpp; the
+// render passes, frame buffers, reads and the shadow-catcher composite in
+// MarloxContextRender.cpp.
 //
 // Threads and locks:
 // - The host's callbacks run on the main thread and only record (added and
@@ -115,6 +115,11 @@ class MarloxContext {
     std::uint32_t right = 0;
     std::uint32_t top = 0;
     std::uint32_t bottom = 0;
+
+    std::uint32_t width() const { return right - left + 1; }
+    std::uint32_t height() const { return top - bottom + 1; }
+    // The whole of a width x height frame (both at least 1).
+    static Region whole(std::uint32_t width, std::uint32_t height) { return Region{0, width - 1, height - 1, 0}; }
   };
 
   using CancelPredicate = std::function<bool()>;
@@ -282,30 +287,98 @@ class MarloxContext {
   // context's address: comparable between calls on one context only.
   std::uint64_t sceneStateHash() const;
 
-  // ---- Render passes, frame buffers and reads (with the pass code) ---------------------
+  // ---- Render passes, frame buffers and reads (MarloxContextRender.cpp) ----------------
+  //
+  // An accumulation is the passes since the frame buffers were last cleared
+  // (or the clock reset). Its completion criterion ends it after a number of
+  // passes, after a wall-clock time (RenderClock) or never. The frame
+  // buffers of the enabled outputs are width x height pixels of four floats,
+  // rows from the top; a region is in the host's convention, y from the
+  // bottom, inclusive. Reads hand out region-sized float RGBA pixels, top row
+  // first, or bottom row first when flipped (the Render View's order).
+  //
+  // Passes and reads run on the owner's render step; the scratch buffers and
+  // the counters are the step's own (render's lock serialises when asked).
+  // Clearing, rendering and making frame buffers throw MarloxException on
+  // failure; reads report a failure and stop, leaving the caller's pixels
+  // as they were.
 
+  // The criterion from the render settings (read now); onePass asks for one
+  // pass (and one second).
   void readCompletionCriteria(bool onePass);
+  // The same from a given record; unlimitedAsIterations turns the unlimited
+  // criterion into the record's number of passes (batch renders).
   void setCompletionCriteria(const RenderSettings& settings, bool onePass, bool unlimitedAsIterations);
+  // A swatch's criterion: the node's "swatchIterations" passes, one without
+  // that attribute.
   void setSwatchCompletion(const MObject& shadingNode);
+  // Starts the accumulation's clock and pass count again.
   void resetRenderClock();
+  // Whether the criterion asks for another pass.
   bool shouldContinueRendering() const;
+  // Computes the progress in percent (rounded up); 0 for an unlimited
+  // criterion and for a limit of 0.
   void updateProgress();
+  // The last computed progress, at most 100.
   std::int32_t progress() const;
   bool isUnlimited() const;
+  // Before the first pass of an accumulation with no compiled shader cached
+  // (the first pass will be slow).
   bool isFirstPassWithEmptyShaderCache() const;
+  std::int32_t passCount() const { return passCount_; }
+
+  // Stores the size and, with a renderer context, makes new cleared frame
+  // buffers for the enabled outputs (call after enabling them, and again
+  // when the size changes): each output gets its accumulation buffer, bound
+  // as the renderer's output, and a buffer for its post-processed copy (in
+  // GL-interop mode one buffer over the given texture, shared by all).
   void setResolution(std::uint32_t width, std::uint32_t height, bool ignoreOverscan, std::uint32_t glTexture);
+  // The viewport renderer's name for setResolution.
   void resize(std::uint32_t width, std::uint32_t height, bool ignoreOverscan, std::uint32_t glTexture);
   void setRegion(const Region& region);
   void setUseRegion(bool useRegion);
+  const Region& region() const { return region_; }
+  bool usesRegion() const { return useRegion_; }
+  // Points the camera object at the camera (it is refreshed by the next
+  // update), with the render settings' camera type or the default one.
   void setCamera(const MDagPath& camera, bool useSettingsType);
+
+  // One pass over the whole frame, or over the region when one is used,
+  // clearing first when asked. lock: hold the context lock meanwhile.
   void render(bool lock);
+  // The frame buffer to read an output from: its post-processed copy when
+  // any post effect is set (resolved now), else the accumulation buffer;
+  // null for an output without buffers.
   void* outputFrameBuffer(int aov);
+  // The output's buffers (empty handles when it has none).
+  mxo::FrameBuffer aovFrameBuffer(int aov) const;
+  mxo::FrameBuffer resolvedFrameBuffer(int aov) const;
+
+  // Reads an output into region width x height pixels. width and height
+  // must be the frame buffers' size and the region must lie inside them;
+  // otherwise the read is reported and nothing is written. mergeOpacity puts
+  // the opacity output (when enabled) into the alpha channel.
+  // allowShadowCatcher lets the colour output be composited over its
+  // shadows when the scene has a shadow-catcher material.
   void readFrameBuffer(float* pixels, int aov, int width, int height, const Region& region, bool flip,
                        bool mergeOpacity, bool allowShadowCatcher);
+  // The colour output, width x height x 4 floats (zeros when it cannot be
+  // read, reported).
   std::vector<float> readColorPixels();
+  // Copies the region out of a full width x height frame, flipping the rows
+  // when asked; nothing when the region does not lie inside the frame.
   void copyRegion(float* destination, const float* source, int width, int height, const Region& region, bool flip);
+  // The first component of each opacity pixel into the alpha of the pixel;
+  // nothing without opacity.
   void copyOpacityToAlpha(float* pixels, std::size_t count, const float* opacity);
+  // The colour composited with the shadow-catcher material's shadows, read
+  // like readFrameBuffer: the raw outputs (colour over the background by the
+  // opacity when the material says the background is the environment) lerp
+  // to the material's shadow colour by the shadow output times its weight.
   void compositeShadowCatcher(float* pixels, int width, int height, const Region& region, bool flip);
+  // True when the region lies inside a width x height frame; otherwise the
+  // bad region is reported.
+  static bool checkRegion(const Region& region, int width, int height);
 
   // ---- Renderer context creation ----------------------------------------------------------
 

@@ -333,10 +333,7 @@ void MarloxContext::applyChangedGlobals() {
       RenderSettings settings;
       readRenderSettings(settings);
       applyRenderSettings(settings, *this);
-      completionType_ = settings.completionCriteriaType;
-      iterationLimit_ = settings.completionCriteriaIterations;
-      secondsLimit_ = settings.completionCriteriaHours * 3600 + settings.completionCriteriaMinutes * 60 +
-                      settings.completionCriteriaSeconds;
+      setCompletionCriteria(settings, false, false);
       setMotionBlur(settings.motionBlur);
       updateGround(settings);
       camera_.setCameraType(settings.cameraType);

@@ -2,28 +2,49 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <utility>
 
-namespace {
+PixelBuffer::~PixelBuffer() { release(); }
 
-constexpr std::size_t kAlignment = 128;
-constexpr std::size_t kPixelBytes = 16;
+PixelBuffer::PixelBuffer(const PixelBuffer& other) {
+  resize(other.pixelCount());
+  if (size_) std::memcpy(pixels_, other.pixels_, static_cast<std::size_t>(size_));
+}
 
-}  // namespace
+PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
+  if (this != &other) {
+    PixelBuffer copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
 
-PixelBuffer::~PixelBuffer() {
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : pixels_(std::exchange(other.pixels_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
+  if (this != &other) {
+    release();
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void PixelBuffer::release() {
   std::free(pixels_);
   pixels_ = nullptr;
   size_ = 0;
 }
 
 void PixelBuffer::resize(std::size_t pixelCount) {
+  if (pixelCount > (std::numeric_limits<std::size_t>::max() - kAlignment) / kPixelBytes) throw std::bad_alloc();
   const std::uint64_t bytes = static_cast<std::uint64_t>(pixelCount) * kPixelBytes;
   if (bytes == size_) return;
   if (bytes == 0) {
-    std::free(pixels_);
-    pixels_ = nullptr;
-    size_ = 0;
+    release();
     return;
   }
   // aligned_alloc wants a multiple of the alignment.

@@ -147,3 +147,62 @@ HosekSkyState* createHosekSkyState(double solarElevation, double solarIntensity,
 double hosekSolarRadiance(const HosekSkyState& state, double theta, double gamma, double wavelength) {
   return directRadiance(state, wavelength, kPi / 2.0 - theta, gamma) + skyRadiance(state, theta, gamma, wavelength);
 }
+
+HosekRowEvaluator::HosekRowEvaluator(const HosekSkyState& state, double wavelength)
+    : state_(&state), wavelength_(wavelength) {
+  const double sinRadius = std::sin(state.solarRadius);
+  sinRadiusSquared_ = sinRadius * sinRadius;
+  const double position = (wavelength - 320.0) / 40.0;
+  sky_ = position >= 0.0 && position <= 10.0;
+  if (!sky_) return;
+  const int low = static_cast<int>(position);
+  fraction_ = std::fmod(position, 1.0);
+  blend_ = !(fraction_ < 1e-6);
+  bandCount_ = blend_ && low + 1 < kHosekBands ? 2 : 1;
+  for (int i = 0; i < bandCount_; ++i) {
+    Band& b = bands_[i];
+    b.c = state.configs[low + i];
+    b.radianceScale = state.radiances[low + i];
+    b.skyCorrection = state.skyCorrection[low + i];
+    b.onePlusG2 = 1.0 + b.c[8] * b.c[8];
+    b.twoG = 2.0 * b.c[8];
+  }
+}
+
+void HosekRowEvaluator::setZenith(double theta) {
+  elevation_ = kPi / 2.0 - theta;
+  const double cosTheta = std::cos(theta);
+  for (int i = 0; i < bandCount_; ++i) {
+    Band& b = bands_[i];
+    b.zenithTerm = 1.0 + b.c[0] * std::exp(b.c[1] / (cosTheta + 0.01));
+    b.sqrtTerm = b.c[7] * std::sqrt(cosTheta);
+  }
+}
+
+// radianceDistribution with the row's terms, in the same order of operations.
+double HosekRowEvaluator::distribution(const Band& b, double gamma, double cosGamma) const {
+  const double* c = b.c;
+  const double expM = std::exp(c[4] * gamma);
+  const double rayM = cosGamma * cosGamma;
+  const double mieM = (1.0 + cosGamma * cosGamma) / std::pow(b.onePlusG2 - b.twoG * cosGamma, 1.5);
+  return b.zenithTerm * (c[2] + c[3] * expM + c[5] * rayM + c[6] * mieM + b.sqrtTerm);
+}
+
+double HosekRowEvaluator::radiance(double gamma, double cosGamma, double sinGamma) const {
+  // The sun's disk: only directions within its radius have a direct part.
+  const double sc2 = 1.0 - sinGamma * sinGamma / sinRadiusSquared_;
+  const double direct =
+      std::sqrt(std::max(0.0, sc2)) != 0.0 ? directRadiance(*state_, wavelength_, elevation_, gamma) : 0.0;
+  double sky = 0.0;
+  if (sky_) {
+    const double value = distribution(bands_[0], gamma, cosGamma) * bands_[0].radianceScale * bands_[0].skyCorrection;
+    if (!blend_) {
+      sky = value;
+    } else {
+      sky = (1.0 - fraction_) * value;
+      if (bandCount_ == 2)
+        sky += fraction_ * distribution(bands_[1], gamma, cosGamma) * bands_[1].radianceScale * bands_[1].skyCorrection;
+    }
+  }
+  return direct + sky;
+}

@@ -62,7 +62,9 @@ void MarloxIESLightLocatorOverride::updateRenderItems(const MDagPath& path, MRen
   MTransformationMatrix scale;
   const double factors[3] = {a.areaWidth, a.areaWidth, a.areaWidth};
   scale.setScale(factors, MSpace::kObject);
-  const MMatrix matrix = rotation.asMatrix() * scale.asMatrix();
+  // The item's matrix stands in for the path's world matrix: the outline's
+  // own turn and size, then the locator's transform.
+  const MMatrix matrix = rotation.asMatrix() * scale.asMatrix() * path.inclusiveMatrix();
   item->setMatrix(&matrix);
 
   MRenderer* renderer = MRenderer::theRenderer();

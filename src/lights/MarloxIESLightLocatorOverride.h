@@ -1,7 +1,8 @@
 #pragma once
 // Viewport 2.0's drawing of the IES light: its outline as one line item in
 // the node's wireframe colour, turned by the node's rotations and scaled by
-// its area width, hidden while display is off.
+// its area width within the locator's transform, hidden while display is
+// off.
 
 #include <maya/MHWGeometry.h>
 #include <maya/MObject.h>

@@ -1,5 +1,6 @@
 #include "lights/MarloxLocationCmd.h"
 
+#include <limits>
 #include <string>
 
 #include <maya/MArgDatabase.h>
@@ -70,11 +71,13 @@ MSyntax MarloxLocationCmd::newSyntax() {
 }
 
 MStatus MarloxLocationCmd::doIt(const MArgList& args) {
+  // The command answers queries and never fails: arguments the syntax
+  // refuses are shown as an error and nothing else happens.
   MStatus status;
   MArgDatabase db(newSyntax(), args, &status);
   if (!status) {
     MGlobal::displayError(db.errorText());
-    return MS::kInvalidParameter;
+    return MS::kSuccess;
   }
 
   if (db.isFlagSet(kPathFlag)) {
@@ -92,15 +95,16 @@ MStatus MarloxLocationCmd::doIt(const MArgList& args) {
   }
 
   if (db.isFlagSet(kIndexFlag)) {
-    // Read as unsigned: a negative index is out of bounds like any other.
-    double index = -1.0;
-    db.getFlagArgument(kIndexFlag, 0, index);
+    // Read as unsigned: a negative index wraps past every result and is out
+    // of bounds like any other; so is one that cannot be read.
+    unsigned int index = std::numeric_limits<unsigned int>::max();
+    if (!db.getFlagArgument(kIndexFlag, 0, index)) index = std::numeric_limits<unsigned int>::max();
     const std::vector<location::Location>& results = location::tables().lastSearch;
-    if (!(index >= 0.0) || index >= static_cast<double>(results.size())) {
+    if (index >= results.size()) {
       MGlobal::displayWarning("Location index out of bounds.");
       return MS::kSuccess;
     }
-    const location::Location& l = results[static_cast<std::size_t>(index)];
+    const location::Location& l = results[index];
     MDoubleArray values;
     values.append(static_cast<double>(l.value1));
     values.append(static_cast<double>(l.value2));

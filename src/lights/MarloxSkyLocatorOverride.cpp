@@ -41,15 +41,17 @@ void MarloxSkyLocatorOverride::updateRenderItems(const MDagPath& path, MRenderIt
     list.append(item);
   } else {
     item = list.itemAt(index);
-    MRenderer* renderer = MRenderer::theRenderer();
-    const MShaderManager* shaders = renderer ? renderer->getShaderManager() : nullptr;
-    if (MShaderInstance* shader = shaders ? shaders->getStockShader(MShaderManager::k3dSolidShader) : nullptr) {
-      const MColor wire = MGeometryUtilities::wireframeColor(path);
-      const float colour[4] = {wire.r, wire.g, wire.b, 1.0f};
-      shader->setParameter("solidColor", colour);
-      item->setShader(shader);
-      shaders->releaseShader(shader);
-    }
+  }
+  if (!item) return;
+  // The shader, in the node's wireframe colour, from the first frame on.
+  MRenderer* renderer = MRenderer::theRenderer();
+  const MShaderManager* shaders = renderer ? renderer->getShaderManager() : nullptr;
+  if (MShaderInstance* shader = shaders ? shaders->getStockShader(MShaderManager::k3dSolidShader) : nullptr) {
+    const MColor wire = MGeometryUtilities::wireframeColor(path);
+    const float colour[4] = {wire.r, wire.g, wire.b, 1.0f};
+    shader->setParameter("solidColor", colour);
+    item->setShader(shader);
+    shaders->releaseShader(shader);
   }
   item->enable(true);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <omp.h>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kHalfPi = 1.5707964f;
+// The lowest altitude the sun is given, degrees.
+constexpr float kLowestAltitude = -88.0f;
 
 // The model's radiance is taken at these wavelengths for the nine bands.
 constexpr double kBandWavelengths[kSkyBands] = {630.0, 680.0, 710.0, 500.0, 530.0, 560.0, 460.0, 480.0, 490.0};
@@ -35,37 +38,55 @@ void SkyParameters::evaluate(unsigned width, unsigned height, float* pixels) con
     states[k].reset(createHosekSkyState(elevation, sunSize, 5778.0, turbidity, albedo[k]));
   }
 
+  // What depends only on the column: the direction's turn about the zenith.
+  std::vector<float> cosPhi(width);
+  std::vector<float> sinPhi(width);
+  for (unsigned j = 0; j < width; ++j) {
+    const float phi = static_cast<float>((j + 0.5) / width * 2.0 * kPi);
+    cosPhi[j] = std::cos(phi);
+    sinPhi[j] = std::sin(phi);
+  }
+
+  // Rows are independent and of equal cost above the horizon (the ground
+  // below costs nothing); small chunks keep every thread busy to the end.
   const int rows = static_cast<int>(height);
   omp_set_num_threads(omp_get_max_threads());
-#pragma omp parallel for schedule(dynamic, 4)
-  for (int i = 0; i < rows; ++i) {
-    float* row = pixels + static_cast<std::size_t>(i) * width * 3;
-    float theta = static_cast<float>((i + 0.5) / height * kPi);
-    if (static_cast<double>(theta) > kPi / 2.0) {
+#pragma omp parallel
+  {
+    // Each thread's evaluators: what depends only on the band and the row
+    // is computed once a row, not once a pixel.
+    HosekRowEvaluator bands[kSkyBands];
+    for (int k = 0; k < kSkyBands; ++k) bands[k] = HosekRowEvaluator(*states[k], kBandWavelengths[k]);
+#pragma omp for schedule(dynamic, 1)
+    for (int i = 0; i < rows; ++i) {
+      float* row = pixels + static_cast<std::size_t>(i) * width * 3;
+      const float theta = static_cast<float>((i + 0.5) / height * kPi);
+      if (static_cast<double>(theta) > kPi / 2.0) {
+        for (unsigned j = 0; j < width; ++j) {
+          row[3 * j + 0] = static_cast<float>(groundColor[0]);
+          row[3 * j + 1] = static_cast<float>(groundColor[1]);
+          row[3 * j + 2] = static_cast<float>(groundColor[2]);
+        }
+        continue;
+      }
+      for (HosekRowEvaluator& band : bands) band.setZenith(theta);
+      const float sinTheta = std::sin(theta);
+      const float cosTheta = std::cos(theta);
       for (unsigned j = 0; j < width; ++j) {
-        row[3 * j + 0] = static_cast<float>(groundColor[0]);
-        row[3 * j + 1] = static_cast<float>(groundColor[1]);
-        row[3 * j + 2] = static_cast<float>(groundColor[2]);
+        const MFloatVector d(cosPhi[j] * sinTheta, cosTheta, sinPhi[j] * sinTheta);
+        const float cosGamma = std::clamp(d * sunDirection, -1.0f, 1.0f);
+        const double gamma = std::acos(cosGamma);
+        const double cosG = std::cos(gamma);
+        const double sinG = std::sin(gamma);
+        SkySpectrumValues s;
+        for (int k = 0; k < kSkyBands; ++k) s[k] = static_cast<float>(bands[k].radiance(gamma, cosG, sinG));
+        std::array<float, 3> xyz = spectrumToXYZ(s);
+        float* c = row + 3 * j;
+        c[0] = 0.055648f * xyz[0] - 0.204043f * xyz[1] + 1.057311f * xyz[2];
+        c[1] = -0.969256f * xyz[0] + 1.875991f * xyz[1] + 0.041556f * xyz[2];
+        c[2] = 3.240479f * xyz[0] - 1.53715f * xyz[1] - 0.498535f * xyz[2];
+        applySaturationAndFilter(c, saturation, filterColor);
       }
-      continue;
-    }
-    float sinTheta = std::sin(theta);
-    float cosTheta = std::cos(theta);
-    for (unsigned j = 0; j < width; ++j) {
-      float phi = static_cast<float>((j + 0.5) / width * 2.0 * kPi);
-      MFloatVector d(std::cos(phi) * sinTheta, cosTheta, std::sin(phi) * sinTheta);
-      float cosGamma = std::clamp(d * sunDirection, -1.0f, 1.0f);
-      float gamma = std::acos(cosGamma);
-      SkySpectrumValues s;
-      for (int k = 0; k < kSkyBands; ++k) {
-        s[k] = static_cast<float>(hosekSolarRadiance(*states[k], theta, gamma, kBandWavelengths[k]));
-      }
-      std::array<float, 3> xyz = spectrumToXYZ(s);
-      float* c = row + 3 * j;
-      c[0] = 0.055648f * xyz[0] - 0.204043f * xyz[1] + 1.057311f * xyz[2];
-      c[1] = -0.969256f * xyz[0] + 1.875991f * xyz[1] + 0.041556f * xyz[2];
-      c[2] = 3.240479f * xyz[0] - 1.53715f * xyz[1] - 0.498535f * xyz[2];
-      applySaturationAndFilter(c, saturation, filterColor);
     }
   }
 }
@@ -89,10 +110,22 @@ void SkyBuilder::computeSunDirection() {
     azimuthDeg = angles.azimuth;
     altitudeDeg = angles.altitude;
   }
+  // Angles the node cannot hold are made defined before anything uses them:
+  // a value that is not finite keeps the last finite one (at first the
+  // node's defaults), an azimuth beyond a full turn either way keeps its
+  // remainder of a turn, and the altitude stays within -88 to 90 degrees.
+  if (std::isfinite(azimuthDeg)) {
+    if (std::fabs(azimuthDeg) > 360.0f) azimuthDeg = std::fmod(azimuthDeg, 360.0f);
+    lastAzimuthDeg_ = azimuthDeg;
+  }
+  if (std::isfinite(altitudeDeg)) lastAltitudeDeg_ = std::clamp(altitudeDeg, kLowestAltitude, 90.0f);
+  azimuthDeg = lastAzimuthDeg_;
+  altitudeDeg = lastAltitudeDeg_;
+
   float a = azimuthDeg - 180.0f;
   if (a < 0.0f) a += 360.0f;
   sunAzimuth_ = a * kDegreesToRadians;
-  sunAltitude_ = std::max(altitudeDeg, -88.0f) * kDegreesToRadians;
+  sunAltitude_ = altitudeDeg * kDegreesToRadians;
   sunDirection_ = MFloatVector(0.0f, std::sin(sunAltitude_), std::cos(sunAltitude_));
 }
 
@@ -148,7 +181,7 @@ SkyBuilder::SunAngles SkyBuilder::computeSunPosition() const {
   spa.atmosphericRefraction = 0.5667;
   spa.output = SolarPositionData::kAll;
   if (calculateSolarPosition(spa) != 0) return SunAngles{180.0f, 0.0f};
-  return SunAngles{static_cast<float>(spa.azimuth), static_cast<float>(spa.e)};
+  return SunAngles{static_cast<float>(spa.azimuth), static_cast<float>(spa.topocentric.elevation)};
 }
 
 float SkyBuilder::getSkyRotation() const { return kHalfPi - sunAzimuth_; }

@@ -51,6 +51,12 @@ class SkyBuilder {
   // Re-reads the node and recomputes the sun; true when the sky image
   // depends on something that changed. Call it before anything else.
   bool refresh();
+  // Sets the sun's azimuth, altitude and direction from the attributes (or
+  // the solar position). An angle that is not finite keeps the last finite
+  // one (the node's defaults, azimuth 0 and altitude 45, before any), an
+  // azimuth beyond a full turn either way is reduced to its remainder, and
+  // the altitude is clamped to -88 to 90 degrees, so no NaN reaches the sky
+  // image, its rotation or the sun direction.
   void computeSunDirection();
   // The sun's azimuth and altitude for the node's date, time and place.
   // Inputs the algorithm would reject (minutes or seconds of 60, a year
@@ -89,6 +95,9 @@ class SkyBuilder {
 
  private:
   SkyAttributes attributes_;
+  // The last finite angles used, degrees; the node's defaults at first.
+  float lastAzimuthDeg_ = 0.0f;
+  float lastAltitudeDeg_ = 45.0f;
   float sunAzimuth_ = 0.0f;
   float sunAltitude_ = 0.0f;
   MFloatVector sunDirection_{0.0f, 0.0f, 1.0f};

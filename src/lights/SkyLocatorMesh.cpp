@@ -37,7 +37,10 @@ SkyLocatorMesh::~SkyLocatorMesh() = default;
 bool SkyLocatorMesh::refresh() {
   builder_.refresh();
   const MFloatVector d = builder_.getSunDirection();
-  if ((d - lastSunDirection_).length() < 0.001f) return false;
+  // A move that is not a number counts as none, so a broken direction does
+  // not rebuild the mesh at every frame.
+  const float moved = (d - lastSunDirection_).length();
+  if (!(moved >= 0.001f)) return false;
   vertices_.clear();
   indices_.clear();
   vertices_.reserve(kSunLineVertexCount + kSunSphereVertexCount + kCompassVertexCount);

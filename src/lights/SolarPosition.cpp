@@ -1,3 +1,16 @@
+// The Solar Position Algorithm of Reda and Andreas (NREL/TP-560-34302,
+// revised January 2008), written from the report's equations; the numbers in
+// the comments are the report's equation numbers and, for the day's sunrise,
+// transit and sunset, its appendix steps.
+//
+// Numerical note: the sidereal time at Greenwich grows by 361 degrees a day,
+// so far from the year 2000 it is a number of about 5e8 degrees before it is
+// brought back into one turn, and the Julian day carries the time of day in
+// its last bits. Both are summed from their large terms on, and every angle
+// is brought into its range by the report's own rule (the fraction of the
+// number of turns): a different order of rounding there moves the results
+// by up to 1e-7 degrees, far more than anywhere else.
+
 #include "lights/SolarPosition.h"
 
 #include <cmath>
@@ -7,365 +20,379 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926535897932384626433832795028841971;
-constexpr double kSunRadius = 0.26667;  // degrees
+constexpr double kPi = 3.1415926535897932384626433832795;
+constexpr double kJ2000 = 2451545.0;         // Julian day of 2000 January 1.5
+constexpr double kDaysPerCentury = 36525.0;  // Julian century
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kSunRadius = 0.26667;       // apparent radius of the sun's disk, degrees
+constexpr double kEarthRadius = 6378140.0;   // equatorial radius, metres
+constexpr double kAxisRatio = 0.99664719;    // the Earth's polar over its equatorial radius
 
-enum { kTransit = 0, kRise = 1, kSet = 2 };
+// ---- Angles
 
-double rad2deg(double r) { return 180.0 / kPi * r; }
-double deg2rad(double d) { return kPi / 180.0 * d; }
-// The published algorithm truncates towards zero.
-double integerPart(double v) { return static_cast<double>(static_cast<long long>(v)); }
+double radians(double degrees) { return degrees * (kPi / 180.0); }
+double degrees(double radians) { return radians * (180.0 / kPi); }
 
-double limitDegrees(double degrees) {
-  degrees /= 360.0;
-  double limited = 360.0 * (degrees - std::floor(degrees));
-  if (limited < 0) limited += 360.0;
-  return limited;
+// Truncation towards zero, the report's INT.
+double integerPart(double value) { return std::trunc(value); }
+
+// Brings a value into [0, period): the fraction of the number of periods,
+// times the period, moved up by one period when negative.
+double reduce(double value, double period) {
+  const double turns = value / period;
+  double reduced = period * (turns - integerPart(turns));
+  if (reduced < 0.0) reduced += period;
+  return reduced;
 }
 
-double limitDegrees180pm(double degrees) {
-  degrees /= 360.0;
-  double limited = 360.0 * (degrees - std::floor(degrees));
-  if (limited < -180.0) {
-    limited += 360.0;
-  } else if (limited > 180.0) {
-    limited -= 360.0;
-  }
-  return limited;
+double reduceDegrees(double angle) { return reduce(angle, 360.0); }
+// Into (-180, 180].
+double reduceSignedDegrees(double angle) {
+  const double reduced = reduce(angle, 360.0);
+  return reduced > 180.0 ? reduced - 360.0 : reduced;
+}
+// Into [0, 1).
+double fractionOfDay(double days) { return reduce(days, 1.0); }
+
+// A polynomial with its constant coefficient first, by Horner's rule.
+template <std::size_t N>
+double polynomial(const double (&coefficients)[N], double x) {
+  double value = 0.0;
+  for (std::size_t i = N; i-- > 0;) value = value * x + coefficients[i];
+  return value;
 }
 
-double limitDegrees180(double degrees) {
-  degrees /= 180.0;
-  double limited = 180.0 * (degrees - std::floor(degrees));
-  if (limited < 0) limited += 180.0;
-  return limited;
+// ---- Validation
+
+bool within(double value, double low, double high) { return value >= low && value <= high; }
+
+int validate(const SolarPositionData& in) {
+  if (!within(in.year, -2000, 6000) || !within(in.month, 1, 12) || !within(in.day, 1, 31))
+    return kSolarPositionBadDate;
+  if (!within(in.hour, 0, 24) || !within(in.minute, 0, 59) || !(in.second >= 0.0 && in.second < 60.0))
+    return kSolarPositionBadTime;
+  if (in.hour == 24 && (in.minute != 0 || in.second != 0.0)) return kSolarPositionBadTime;
+  if (!(in.deltaUt1 > -1.0 && in.deltaUt1 < 1.0) || !within(in.deltaT, -8000.0, 8000.0))
+    return kSolarPositionBadClock;
+  if (!within(in.timeZone, -18.0, 18.0) || !within(in.longitude, -180.0, 180.0) ||
+      !within(in.latitude, -90.0, 90.0) || !(in.elevation >= -6500000.0))
+    return kSolarPositionBadPlace;
+  // Above absolute zero.
+  if (!within(in.pressure, 0.0, 5000.0) || !(in.temperature > -273.0 && in.temperature <= 6000.0) ||
+      !within(in.atmosphericRefraction, -5.0, 5.0))
+    return kSolarPositionBadAtmosphere;
+  if (in.output < SolarPositionData::kZenithAzimuth || in.output > SolarPositionData::kAll)
+    return kSolarPositionBadOutput;
+  const bool incidence =
+      in.output == SolarPositionData::kZenithAzimuthIncidence || in.output == SolarPositionData::kAll;
+  if (incidence && (!within(in.slope, -360.0, 360.0) || !within(in.azimuthRotation, -360.0, 360.0)))
+    return kSolarPositionBadSurface;
+  return kSolarPositionOk;
 }
 
-double limitZeroToOne(double value) {
-  double limited = value - std::floor(value);
-  if (limited < 0) limited += 1.0;
-  return limited;
-}
+// ---- Time (3.1)
 
-double limitMinutes(double minutes) {
-  double limited = minutes;
-  if (limited < -20.0) {
-    limited += 1440.0;
-  } else if (limited > 20.0) {
-    limited -= 1440.0;
-  }
-  return limited;
-}
-
-double dayFractionToLocalHour(double dayFraction, double timeZone) {
-  return 24.0 * limitZeroToOne(dayFraction + timeZone / 24.0);
-}
-
-double thirdOrderPolynomial(double a, double b, double c, double d, double x) { return ((a * x + b) * x + c) * x + d; }
-
-int validateInputs(const SolarPositionData& s) {
-  if (s.year < -2000 || s.year > 6000) return 1;
-  if (s.month < 1 || s.month > 12) return 2;
-  if (s.day < 1 || s.day > 31) return 3;
-  if (s.hour < 0 || s.hour > 24) return 4;
-  if (s.minute < 0 || s.minute > 59) return 5;
-  if (!(s.second >= 0 && s.second < 60)) return 6;
-  if (!(s.pressure >= 0 && s.pressure <= 5000)) return 12;
-  if (!(s.temperature > -273 && s.temperature <= 6000)) return 13;
-  if (!(s.deltaUt1 > -1 && s.deltaUt1 < 1)) return 17;
-  if (s.hour == 24 && s.minute > 0) return 5;
-  if (s.hour == 24 && s.second > 0) return 6;
-  if (!(std::fabs(s.deltaT) <= 8000)) return 7;
-  if (!(std::fabs(s.timeZone) <= 18)) return 8;
-  if (!(std::fabs(s.longitude) <= 180)) return 9;
-  if (!(std::fabs(s.latitude) <= 90)) return 10;
-  if (!(std::fabs(s.atmosphericRefraction) <= 5)) return 16;
-  if (!(s.elevation >= -6500000)) return 11;
-  if (s.output == SolarPositionData::kZenithAzimuthIncidence || s.output == SolarPositionData::kAll) {
-    if (!(std::fabs(s.slope) <= 360)) return 14;
-    if (!(std::fabs(s.azimuthRotation) <= 360)) return 15;
-  }
-  if (s.output < SolarPositionData::kZenithAzimuth || s.output > SolarPositionData::kAll) return 18;
-  return 0;
-}
-
-double julianDay(int year, int month, int day, int hour, int minute, double second, double deltaUt1,
-                 double timeZone) {
-  double dayDecimal = day + (hour - timeZone + (minute + (second + deltaUt1) / 60.0) / 60.0) / 24.0;
+// (4) The Julian day of a calendar date whose day carries the time of day
+// as its fraction. January and February count as months 13 and 14 of the
+// year before; a date past Julian day 2299160, the calendar reform of 1582,
+// is Gregorian.
+double julianDay(int year, int month, double day) {
   if (month < 3) {
+    year -= 1;
     month += 12;
-    year--;
   }
-  double jd = integerPart(365.25 * (year + 4716.0)) + integerPart(30.6001 * (month + 1)) + dayDecimal - 1524.5;
+  double jd = integerPart(365.25 * (year + 4716.0)) + integerPart(30.6001 * (month + 1)) + day - 1524.5;
   if (jd > 2299160.0) {
-    double a = integerPart(year / 100);
-    jd += 2 - a + integerPart(a / 4);
+    const double century = integerPart(year / 100.0);
+    jd += 2.0 - century + integerPart(century / 4.0);
   }
   return jd;
 }
 
-// One table of periodic terms: rows of A, B, C.
-struct Terms {
-  const double* rows;
-  std::size_t count;
+// (5) to (8): the time scales of a Julian day, with delta T, TT - UT1, in
+// seconds.
+SolarPositionData::Time timeScales(double jd, double deltaT) {
+  SolarPositionData::Time t;
+  t.julianDay = jd;
+  t.julianEphemerisDay = jd + deltaT / kSecondsPerDay;                         // (5)
+  t.julianCentury = (jd - kJ2000) / kDaysPerCentury;                           // (6)
+  t.julianEphemerisCentury = (t.julianEphemerisDay - kJ2000) / kDaysPerCentury;  // (7)
+  t.julianEphemerisMillennium = t.julianEphemerisCentury / 10.0;               // (8)
+  return t;
+}
+
+// ---- The Earth's heliocentric position (3.2)
+
+// One published table of periodic terms, rows of A, B, C.
+struct TermTable {
+  const double* terms;
+  std::size_t rows;
 };
 
 template <std::size_t N>
-Terms terms(const double (&table)[N]) {
-  return Terms{table, N / 3};
+constexpr TermTable table(const double (&terms)[N]) {
+  static_assert(N % 3 == 0, "rows of A, B, C");
+  return TermTable{terms, N / 3};
 }
 
-double periodicSum(const Terms& t, double jme) {
+// (9), (10): the sum of A cos(B + C x) over the rows.
+double termSum(const TermTable& t, double millennia) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < t.count; ++i) {
-    const double* row = t.rows + 3 * i;
-    sum += row[0] * std::cos(row[1] + row[2] * jme);
+  for (std::size_t row = 0; row < t.rows; ++row) {
+    const double* abc = t.terms + 3 * row;
+    sum += abc[0] * std::cos(abc[1] + abc[2] * millennia);
   }
   return sum;
 }
 
-double earthValue(const Terms* tables, std::size_t count, double jme) {
+// (11): the tables' sums as a polynomial in the Julian ephemeris millennium,
+// term by term from the constant one, scaled by 1e-8 (radians, or
+// astronomical units for the radius).
+template <std::size_t N>
+double seriesValue(const TermTable (&tables)[N], double millennia) {
   double value = 0.0;
-  for (std::size_t i = 0; i < count; ++i) value += periodicSum(tables[i], jme) * std::pow(jme, static_cast<double>(i));
+  for (std::size_t power = 0; power < N; ++power)
+    value += termSum(tables[power], millennia) * std::pow(millennia, static_cast<double>(power));
   return value / 1.0e8;
 }
 
-double heliocentricLongitude(double jme) {
-  using namespace skytables;
-  const Terms t[] = {terms(kEarthL0), terms(kEarthL1), terms(kEarthL2),
-                     terms(kEarthL3), terms(kEarthL4), terms(kEarthL5)};
-  return limitDegrees(rad2deg(earthValue(t, 6, jme)));
-}
+// ---- Nutation (3.4)
 
-double heliocentricLatitude(double jme) {
-  using namespace skytables;
-  const Terms t[] = {terms(kEarthB0), terms(kEarthB1)};
-  return rad2deg(earthValue(t, 2, jme));
-}
+// (15) to (19): mean elongation of the moon from the sun, mean anomaly of
+// the sun, mean anomaly of the moon, the moon's argument of latitude and the
+// longitude of the ascending node of the moon's mean orbit, degrees, as
+// polynomials in the Julian ephemeris century (constant term first).
+constexpr double kNutationArguments[5][4] = {
+    {297.85036, 445267.111480, -0.0019142, 1.0 / 189474.0},
+    {357.52772, 35999.050340, -0.0001603, -1.0 / 300000.0},
+    {134.96298, 477198.867398, 0.0086972, 1.0 / 56250.0},
+    {93.27191, 483202.017538, -0.0036825, 1.0 / 327270.0},
+    {125.04452, -1934.136261, 0.0020708, 1.0 / 450000.0},
+};
 
-double earthRadiusVector(double jme) {
-  using namespace skytables;
-  const Terms t[] = {terms(kEarthR0), terms(kEarthR1), terms(kEarthR2), terms(kEarthR3), terms(kEarthR4)};
-  return earthValue(t, 5, jme);
-}
-
-void nutation(SolarPositionData& s) {
-  constexpr std::size_t kRows = sizeof(skytables::kNutationABCD) / sizeof(double) / 4;
-  double sumPsi = 0.0;
-  double sumEpsilon = 0.0;
-  for (std::size_t i = 0; i < kRows; ++i) {
-    const double* y = skytables::kNutationY + 5 * i;
-    const double* abcd = skytables::kNutationABCD + 4 * i;
-    double xySum = 0.0;
-    for (int j = 0; j < 5; ++j) xySum += s.x[j] * y[j];
-    sumPsi += (abcd[0] + s.jce * abcd[1]) * std::sin(deg2rad(xySum));
-    sumEpsilon += (abcd[2] + s.jce * abcd[3]) * std::cos(deg2rad(xySum));
+// (20) to (23): the nutation in longitude and in obliquity, degrees.
+void nutation(double centuries, double& longitude, double& obliquity) {
+  double argument[5];
+  for (int j = 0; j < 5; ++j) argument[j] = polynomial(kNutationArguments[j], centuries);
+  constexpr std::size_t kRows = sizeof(skytables::kNutationY) / sizeof(skytables::kNutationY[0]) / 5;
+  double sumLongitude = 0.0;
+  double sumObliquity = 0.0;
+  for (std::size_t row = 0; row < kRows; ++row) {
+    const double* y = skytables::kNutationY + 5 * row;
+    const double* abcd = skytables::kNutationABCD + 4 * row;
+    double phase = 0.0;
+    for (int j = 0; j < 5; ++j) phase += argument[j] * y[j];
+    sumLongitude += (abcd[0] + abcd[1] * centuries) * std::sin(radians(phase));
+    sumObliquity += (abcd[2] + abcd[3] * centuries) * std::cos(radians(phase));
   }
-  s.deltaPsi = sumPsi / 36000000.0;
-  s.deltaEpsilon = sumEpsilon / 36000000.0;
+  // The terms are in units of 0.0001 arc seconds.
+  longitude = sumLongitude / 36000000.0;
+  obliquity = sumObliquity / 36000000.0;
 }
 
-double eclipticMeanObliquity(double jme) {
-  double u = jme / 10.0;
-  return 84381.448 +
-         u * (-4680.93 +
-              u * (-1.55 + u * (1999.25 + u * (-51.38 + u * (-249.67 + u * (-39.05 + u * (7.12 + u * (27.87 + u * (5.79 + u * 2.45)))))))));
+// (24): the mean obliquity of the ecliptic, arc seconds, as a polynomial in
+// tens of Julian ephemeris millennia (constant term first).
+double meanObliquity(double millennia) {
+  constexpr double kCoefficients[] = {84381.448, -4680.93, -1.55, 1999.25, -51.38, -249.67,
+                                      -39.05,    7.12,     27.87, 5.79,    2.45};
+  return polynomial(kCoefficients, millennia / 10.0);
 }
 
-double greenwichMeanSiderealTime(double jd, double jc) {
-  return limitDegrees(280.46061837 + 360.98564736629 * (jd - 2451545.0) + jc * jc * (0.000387933 - jc / 38710000.0));
+// ---- The sun from the Earth's centre (3.2 to 3.10)
+
+SolarPositionData::Geocentric geocentricSun(const SolarPositionData::Time& t) {
+  using namespace skytables;
+  static const TermTable kLongitude[] = {table(kEarthL0), table(kEarthL1), table(kEarthL2),
+                                         table(kEarthL3), table(kEarthL4), table(kEarthL5)};
+  static const TermTable kLatitude[] = {table(kEarthB0), table(kEarthB1)};
+  static const TermTable kRadius[] = {table(kEarthR0), table(kEarthR1), table(kEarthR2), table(kEarthR3),
+                                      table(kEarthR4)};
+  const double jme = t.julianEphemerisMillennium;
+
+  SolarPositionData::Geocentric g;
+  g.earthLongitude = reduceDegrees(degrees(seriesValue(kLongitude, jme)));  // (11), (12)
+  g.earthLatitude = degrees(seriesValue(kLatitude, jme));
+  g.earthRadius = seriesValue(kRadius, jme);
+  g.sunLongitude = reduceDegrees(g.earthLongitude + 180.0);  // (13)
+  g.sunLatitude = -g.earthLatitude;                          // (14)
+
+  nutation(t.julianEphemerisCentury, g.nutationLongitude, g.nutationObliquity);
+  g.obliquity = meanObliquity(jme) / 3600.0 + g.nutationObliquity;                      // (25)
+  g.aberration = -20.4898 / (3600.0 * g.earthRadius);                                   // (26)
+  g.apparentLongitude = g.sunLongitude + g.nutationLongitude + g.aberration;            // (27)
+
+  const double jc = t.julianCentury;
+  const double meanSidereal = reduceDegrees(280.46061837 + 360.98564736629 * (t.julianDay - kJ2000) +
+                                            jc * jc * (0.000387933 - jc / 38710000.0));  // (28)
+  g.siderealTime = meanSidereal + g.nutationLongitude * std::cos(radians(g.obliquity));  // (29)
+
+  const double lambda = radians(g.apparentLongitude);
+  const double epsilon = radians(g.obliquity);
+  const double beta = radians(g.sunLatitude);
+  g.rightAscension = reduceDegrees(degrees(
+      std::atan2(std::sin(lambda) * std::cos(epsilon) - std::tan(beta) * std::sin(epsilon), std::cos(lambda))));  // (30)
+  g.declination = degrees(std::asin(std::sin(beta) * std::cos(epsilon) +
+                                    std::cos(beta) * std::sin(epsilon) * std::sin(lambda)));  // (31)
+  return g;
 }
 
-double geocentricRightAscension(double lambda, double epsilon, double beta) {
-  double l = deg2rad(lambda);
-  double e = deg2rad(epsilon);
-  return limitDegrees(rad2deg(std::atan2(std::sin(l) * std::cos(e) - std::tan(deg2rad(beta)) * std::sin(e), std::cos(l))));
-}
-
-double geocentricDeclination(double beta, double epsilon, double lambda) {
-  double b = deg2rad(beta);
-  double e = deg2rad(epsilon);
-  return rad2deg(std::asin(std::sin(b) * std::cos(e) + std::cos(b) * std::sin(e) * std::sin(deg2rad(lambda))));
-}
-
-// The geocentric part: everything up to the sun's right ascension and
-// declination, from the record's Julian day and delta T.
-void geocentricSun(SolarPositionData& s) {
-  s.jc = (s.jd - 2451545.0) / 36525.0;
-  s.jde = s.jd + s.deltaT / 86400.0;
-  s.jce = (s.jde - 2451545.0) / 36525.0;
-  s.jme = s.jce / 10.0;
-
-  s.l = heliocentricLongitude(s.jme);
-  s.b = heliocentricLatitude(s.jme);
-  s.r = earthRadiusVector(s.jme);
-  s.theta = limitDegrees(s.l + 180.0);
-  s.beta = -s.b;
-
-  s.x[0] = thirdOrderPolynomial(1.0 / 189474.0, -0.0019142, 445267.11148, 297.85036, s.jce);
-  s.x[1] = thirdOrderPolynomial(-1.0 / 300000.0, -0.0001603, 35999.05034, 357.52772, s.jce);
-  s.x[2] = thirdOrderPolynomial(1.0 / 56250.0, 0.0086972, 477198.867398, 134.96298, s.jce);
-  s.x[3] = thirdOrderPolynomial(1.0 / 327270.0, -0.0036825, 483202.017538, 93.27191, s.jce);
-  s.x[4] = thirdOrderPolynomial(1.0 / 450000.0, 0.0020708, -1934.136261, 125.04452, s.jce);
-  nutation(s);
-
-  s.epsilon0 = eclipticMeanObliquity(s.jme);
-  s.epsilon = s.deltaEpsilon + s.epsilon0 / 3600.0;
-  s.deltaTau = -20.4898 / (3600.0 * s.r);
-  s.lambda = s.theta + s.deltaPsi + s.deltaTau;
-  s.nu0 = greenwichMeanSiderealTime(s.jd, s.jc);
-  s.nu = s.nu0 + s.deltaPsi * std::cos(deg2rad(s.epsilon));
-  s.alpha = geocentricRightAscension(s.lambda, s.epsilon, s.beta);
-  s.delta = geocentricDeclination(s.beta, s.epsilon, s.lambda);
-}
+// ---- The sun from the observer (3.11 to 3.15)
 
 void topocentricSun(SolarPositionData& s) {
-  s.h = limitDegrees(s.nu + s.longitude - s.alpha);
-  s.xi = 8.794 / (3600.0 * s.r);
+  const SolarPositionData::Geocentric& g = s.geocentric;
+  SolarPositionData::Topocentric& p = s.topocentric;
+  p.hourAngle = reduceDegrees(g.siderealTime + s.longitude - g.rightAscension);  // (32)
+  p.parallax = 8.794 / (3600.0 * g.earthRadius);                                // (33)
 
-  double lat = deg2rad(s.latitude);
-  double xi = deg2rad(s.xi);
-  double h = deg2rad(s.h);
-  double delta = deg2rad(s.delta);
-  double u = std::atan(0.99664719 * std::tan(lat));
-  double y = 0.99664719 * std::sin(u) + s.elevation * std::sin(lat) / 6378140.0;
-  double x = std::cos(u) + s.elevation * std::cos(lat) / 6378140.0;
-  double deltaAlpha = std::atan2(-x * std::sin(xi) * std::sin(h), std::cos(delta) - x * std::sin(xi) * std::cos(h));
-  s.deltaPrime = rad2deg(std::atan2((std::sin(delta) - y * std::sin(xi)) * std::cos(deltaAlpha),
-                                    std::cos(delta) - x * std::sin(xi) * std::cos(h)));
-  s.deltaAlpha = rad2deg(deltaAlpha);
-  s.alphaPrime = s.alpha + s.deltaAlpha;
-  s.hPrime = s.h - s.deltaAlpha;
+  const double phi = radians(s.latitude);
+  const double xi = radians(p.parallax);
+  const double hourAngle = radians(p.hourAngle);
+  const double delta = radians(g.declination);
+  const double u = std::atan(kAxisRatio * std::tan(phi));                            // (34)
+  const double x = std::cos(u) + s.elevation / kEarthRadius * std::cos(phi);           // (35)
+  const double y = kAxisRatio * std::sin(u) + s.elevation / kEarthRadius * std::sin(phi);  // (36)
+  const double denominator = std::cos(delta) - x * std::sin(xi) * std::cos(hourAngle);
+  const double deltaAlpha = std::atan2(-x * std::sin(xi) * std::sin(hourAngle), denominator);  // (37)
+  p.rightAscensionParallax = degrees(deltaAlpha);
+  p.rightAscension = g.rightAscension + p.rightAscensionParallax;  // (38)
+  p.declination = degrees(std::atan2((std::sin(delta) - y * std::sin(xi)) * std::cos(deltaAlpha), denominator));  // (39)
+  p.localHourAngle = p.hourAngle - p.rightAscensionParallax;        // (40)
 
-  double dp = deg2rad(s.deltaPrime);
-  double hp = deg2rad(s.hPrime);
-  s.e0 = rad2deg(std::asin(std::sin(lat) * std::sin(dp) + std::cos(lat) * std::cos(dp) * std::cos(hp)));
-  s.deltaE = 0.0;
-  if (s.e0 >= -1.0 * (kSunRadius + s.atmosphericRefraction)) {
-    s.deltaE = (s.pressure / 1010.0) * (283.0 / (273.0 + s.temperature)) * 1.02 /
-               (60.0 * std::tan(deg2rad(s.e0 + 10.3 / (s.e0 + 5.11))));
+  const double deltaPrime = radians(p.declination);
+  const double hPrime = radians(p.localHourAngle);
+  p.elevationUncorrected = degrees(std::asin(std::sin(phi) * std::sin(deltaPrime) +
+                                             std::cos(phi) * std::cos(deltaPrime) * std::cos(hPrime)));  // (41)
+  // (42): the refraction is applied while the sun's upper limb stands above
+  // the refracted horizon; below it the formula has no meaning.
+  p.refraction = 0.0;
+  const double e0 = p.elevationUncorrected;
+  if (e0 >= -(kSunRadius + s.atmosphericRefraction)) {
+    p.refraction = (s.pressure / 1010.0) * (283.0 / (273.0 + s.temperature)) * 1.02 /
+                   (60.0 * std::tan(radians(e0 + 10.3 / (e0 + 5.11))));
   }
-  s.e = s.e0 + s.deltaE;
-  s.zenith = 90.0 - s.e;
-  s.azimuthAstro = limitDegrees(rad2deg(std::atan2(std::sin(hp), std::cos(hp) * std::sin(lat) - std::tan(dp) * std::cos(lat))));
-  s.azimuth = limitDegrees(s.azimuthAstro + 180.0);
+  p.elevation = e0 + p.refraction;  // (43)
+  s.zenith = 90.0 - p.elevation;    // (44)
+  s.azimuthAstro = reduceDegrees(degrees(
+      std::atan2(std::sin(hPrime), std::cos(hPrime) * std::sin(phi) - std::tan(deltaPrime) * std::cos(phi))));  // (45)
+  s.azimuth = reduceDegrees(s.azimuthAstro + 180.0);  // (46)
 }
 
-double surfaceIncidenceAngle(double zenith, double azimuthAstro, double azimuthRotation, double slope) {
-  double z = deg2rad(zenith);
-  double sl = deg2rad(slope);
-  return rad2deg(std::acos(std::cos(z) * std::cos(sl) + std::sin(sl) * std::sin(z) * std::cos(deg2rad(azimuthAstro - azimuthRotation))));
+// (47): the incidence angle on a surface of the given slope and azimuth
+// rotation.
+double incidenceAngle(const SolarPositionData& s) {
+  const double zenith = radians(s.zenith);
+  const double slope = radians(s.slope);
+  return degrees(std::acos(std::cos(zenith) * std::cos(slope) +
+                           std::sin(slope) * std::sin(zenith) * std::cos(radians(s.azimuthAstro - s.azimuthRotation))));
 }
 
-double sunMeanLongitude(double jme) {
-  return limitDegrees(280.4664567 + jme * (360007.6982779 + jme * (0.03032028 + jme * (1 / 49931.0 + jme * (-1 / 15300.0 + jme * (-1 / 2000000.0))))));
+// ---- The equation of time (A.1)
+
+double equationOfTime(const SolarPositionData& s) {
+  // (A1) The sun's mean longitude, degrees, a polynomial in the Julian
+  // ephemeris millennium (constant term first).
+  constexpr double kCoefficients[] = {280.4664567, 360007.6982779, 0.03032028,
+                                      1.0 / 49931.0, -1.0 / 15300.0, -1.0 / 2000000.0};
+  const double meanLongitude = reduceDegrees(polynomial(kCoefficients, s.time.julianEphemerisMillennium));
+  // (A2) In degrees, four minutes a degree, kept within 20 minutes of noon.
+  const SolarPositionData::Geocentric& g = s.geocentric;
+  double minutes = 4.0 * (meanLongitude - 0.0057183 - g.rightAscension +
+                          g.nutationLongitude * std::cos(radians(g.obliquity)));
+  if (minutes < -20.0) {
+    minutes += 1440.0;
+  } else if (minutes > 20.0) {
+    minutes -= 1440.0;
+  }
+  return minutes;
 }
 
-double rtsAlphaDeltaPrime(const double* ad, double n) {
-  double a = ad[1] - ad[0];
-  double b = ad[2] - ad[1];
-  if (std::fabs(a) >= 2.0) a = limitZeroToOne(a);
-  if (std::fabs(b) >= 2.0) b = limitZeroToOne(b);
-  return ad[1] + n * (a + b + (b - a) * n) / 2.0;
+// ---- Sunrise, transit and sunset (A.2)
+
+// (A.2.9) Interpolates a value of yesterday, today and tomorrow (at 0 TT) to
+// the fraction n of today. A difference of more than two degrees is a wrap
+// through 360 and keeps only its fraction.
+double interpolateDay(const double (&values)[3], double n) {
+  double a = values[1] - values[0];
+  double b = values[2] - values[1];
+  if (std::fabs(a) > 2.0) a = fractionOfDay(a);
+  if (std::fabs(b) > 2.0) b = fractionOfDay(b);
+  const double c = b - a;
+  return values[1] + n * (a + b + c * n) / 2.0;
 }
 
-double rtsSunAltitude(double latitude, double deltaPrime, double hPrime) {
-  double lat = deg2rad(latitude);
-  double dp = deg2rad(deltaPrime);
-  return rad2deg(std::asin(std::sin(lat) * std::sin(dp) + std::cos(lat) * std::cos(dp) * std::cos(deg2rad(hPrime))));
-}
+// Local standard time, hours in [0, 24), of a fraction of the UT day.
+double localHours(double dayFraction, double timeZone) { return 24.0 * fractionOfDay(dayFraction + timeZone / 24.0); }
 
-double sunRiseOrSet(const double* m, const double* hRts, const double* deltaPrime, double latitude, const double* hPrime,
-                    double h0Prime, int which) {
-  return m[which] + (hRts[which] - h0Prime) / (360.0 * std::cos(deg2rad(deltaPrime[which])) *
-                                                std::cos(deg2rad(latitude)) * std::sin(deg2rad(hPrime[which])));
-}
+void riseTransitSet(SolarPositionData& s) {
+  s.sunTransit = s.sunrise = s.sunset = SolarPositionData::kNoSunriseOrSunset;
 
-void equationOfTimeAndRiseTransitSet(SolarPositionData& s) {
-  double m = sunMeanLongitude(s.jme);
-  s.eot = limitMinutes(4.0 * (m - 0.0057183 - s.alpha + s.deltaPsi * std::cos(deg2rad(s.epsilon))));
-
-  SolarPositionData rts = s;
-  rts.hour = 0;
-  rts.minute = 0;
-  rts.second = 0;
-  rts.deltaUt1 = 0;
-  rts.timeZone = 0;
-  rts.jd = julianDay(rts.year, rts.month, rts.day, 0, 0, 0.0, 0.0, 0.0);
-  geocentricSun(rts);
-  double nu = rts.nu;
-
-  rts.deltaT = 0;
-  rts.jd -= 1;
+  // (A.2.1) The apparent sidereal time at Greenwich at 0 UT of the day.
+  const double midnight = julianDay(s.year, s.month, s.day);
+  const double sidereal = geocentricSun(timeScales(midnight, s.deltaT)).siderealTime;
+  // (A.2.2) The sun's right ascension and declination at 0 TT of the day
+  // before, the day and the day after.
   double alpha[3];
   double delta[3];
   for (int i = 0; i < 3; ++i) {
-    geocentricSun(rts);
-    alpha[i] = rts.alpha;
-    delta[i] = rts.delta;
-    rts.jd += 1;
+    const SolarPositionData::Geocentric g = geocentricSun(timeScales(midnight + (i - 1), 0.0));
+    alpha[i] = g.rightAscension;
+    delta[i] = g.declination;
   }
 
-  double mRts[3];
-  mRts[kTransit] = (alpha[1] - s.longitude - nu) / 360.0;
-  double h0Prime = -1.0 * (kSunRadius + s.atmosphericRefraction);
+  // (A.2.3) The approximate transit, as a fraction of the day.
+  const double transit = (alpha[1] - s.longitude - sidereal) / 360.0;
+  // (A.2.4) The local hour angle of the sun at sunrise and sunset, for the
+  // apparent sunrise: the upper limb on the refracted horizon.
+  const double horizon = -(kSunRadius + s.atmosphericRefraction);
+  const double phi = radians(s.latitude);
+  const double cosH0 = (std::sin(radians(horizon)) - std::sin(phi) * std::sin(radians(delta[1]))) /
+                       (std::cos(phi) * std::cos(radians(delta[1])));
+  // The sun stays above or below the horizon all day.
+  if (!(std::fabs(cosH0) <= 1.0)) return;
+  const double h0 = reduce(degrees(std::acos(cosH0)), 180.0);
 
-  double h0 = -99999.0;
-  {
-    double lat = deg2rad(s.latitude);
-    double d0 = deg2rad(delta[1]);
-    double argument = (std::sin(deg2rad(h0Prime)) - std::sin(lat) * std::sin(d0)) / (std::cos(lat) * std::cos(d0));
-    if (std::fabs(argument) <= 1.0) h0 = limitDegrees180(rad2deg(std::acos(argument)));
+  // (A.2.5), (A.2.6) Transit, sunrise and sunset as fractions of the day.
+  double m[3] = {fractionOfDay(transit), fractionOfDay(transit - h0 / 360.0), fractionOfDay(transit + h0 / 360.0)};
+  double hourAngle[3];
+  double declination[3];
+  double altitude[3];
+  for (int i = 0; i < 3; ++i) {
+    const double siderealAt = sidereal + 360.985647 * m[i];  // (A.2.7)
+    const double n = m[i] + s.deltaT / kSecondsPerDay;       // (A.2.8)
+    const double rightAscension = interpolateDay(alpha, n);  // (A.2.9)
+    declination[i] = interpolateDay(delta, n);
+    hourAngle[i] = reduceSignedDegrees(siderealAt + s.longitude - rightAscension);  // (A.2.10)
+    const double dp = radians(declination[i]);
+    altitude[i] = degrees(std::asin(std::sin(phi) * std::sin(dp) +
+                                    std::cos(phi) * std::cos(dp) * std::cos(radians(hourAngle[i]))));  // (A.2.11)
   }
-
-  if (h0 >= 0) {
-    double h0Fraction = h0 / 360.0;
-    mRts[kRise] = limitZeroToOne(mRts[kTransit] - h0Fraction);
-    mRts[kSet] = limitZeroToOne(mRts[kTransit] + h0Fraction);
-    mRts[kTransit] = limitZeroToOne(mRts[kTransit]);
-
-    double alphaPrime[3];
-    double deltaPrime[3];
-    double hPrime[3];
-    double hRts[3];
-    for (int i = 0; i < 3; ++i) {
-      double nuRts = nu + 360.985647 * mRts[i];
-      double n = mRts[i] + s.deltaT / 86400.0;
-      alphaPrime[i] = rtsAlphaDeltaPrime(alpha, n);
-      deltaPrime[i] = rtsAlphaDeltaPrime(delta, n);
-      hPrime[i] = limitDegrees180pm(nuRts + s.longitude - alphaPrime[i]);
-      hRts[i] = rtsSunAltitude(s.latitude, deltaPrime[i], hPrime[i]);
-    }
-    s.srha = hPrime[kRise];
-    s.ssha = hPrime[kSet];
-    s.sta = hRts[kTransit];
-    s.sunTransit = dayFractionToLocalHour(mRts[kTransit] - hPrime[kTransit] / 360.0, s.timeZone);
-    s.sunrise = dayFractionToLocalHour(sunRiseOrSet(mRts, hRts, deltaPrime, s.latitude, hPrime, h0Prime, kRise),
-                                       s.timeZone);
-    s.sunset = dayFractionToLocalHour(sunRiseOrSet(mRts, hRts, deltaPrime, s.latitude, hPrime, h0Prime, kSet),
-                                      s.timeZone);
-  } else {
-    s.srha = s.ssha = s.sta = s.sunTransit = s.sunrise = s.sunset = -99999.0;
-  }
+  // (A.2.12) to (A.2.14), in local standard time.
+  auto corrected = [&](int i) {
+    return m[i] + (altitude[i] - horizon) / (360.0 * std::cos(radians(declination[i])) * std::cos(phi) *
+                                              std::sin(radians(hourAngle[i])));
+  };
+  s.sunTransit = localHours(m[0] - hourAngle[0] / 360.0, s.timeZone);
+  s.sunrise = localHours(corrected(1), s.timeZone);
+  s.sunset = localHours(corrected(2), s.timeZone);
 }
 
 }  // namespace
 
 int calculateSolarPosition(SolarPositionData& data) {
-  int result = validateInputs(data);
-  if (result != 0) return result;
+  const int valid = validate(data);
+  if (valid != kSolarPositionOk) return valid;
 
-  data.jd = julianDay(data.year, data.month, data.day, data.hour, data.minute, data.second, data.deltaUt1,
-                      data.timeZone);
-  geocentricSun(data);
+  // The day of the month with the time of day, in UT, as its fraction.
+  const double hoursUt = data.hour - data.timeZone + (data.minute + (data.second + data.deltaUt1) / 60.0) / 60.0;
+  data.time = timeScales(julianDay(data.year, data.month, data.day + hoursUt / 24.0), data.deltaT);
+  data.geocentric = geocentricSun(data.time);
   topocentricSun(data);
 
-  if (data.output == SolarPositionData::kZenithAzimuthIncidence || data.output == SolarPositionData::kAll) {
-    data.incidence = surfaceIncidenceAngle(data.zenith, data.azimuthAstro, data.azimuthRotation, data.slope);
-  }
+  if (data.output == SolarPositionData::kZenithAzimuthIncidence || data.output == SolarPositionData::kAll)
+    data.incidence = incidenceAngle(data);
   if (data.output == SolarPositionData::kZenithAzimuthRiseSet || data.output == SolarPositionData::kAll) {
-    equationOfTimeAndRiseTransitSet(data);
+    data.equationOfTime = equationOfTime(data);
+    riseTransitSet(data);
   }
-  return 0;
+  return kSolarPositionOk;
 }

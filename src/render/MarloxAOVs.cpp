@@ -44,6 +44,23 @@ int MarloxAOV::channelCount() const {
   return n;
 }
 
+void MarloxAOV::read(MarloxContext& context, bool flip) {
+  const int width = static_cast<int>(context.width());
+  const int height = static_cast<int>(context.height());
+  if (width <= 0 || height <= 0) {
+    pixels.resize(0);
+    frameWidth = frameHeight = 0;
+    return;
+  }
+  const MarloxContext::Region region =
+      context.usesRegion() ? context.region() : MarloxContext::Region::whole(context.width(), context.height());
+  if (!MarloxContext::checkRegion(region, width, height)) return;
+  pixels.resize(static_cast<std::size_t>(region.width()) * region.height());
+  frameWidth = static_cast<int>(region.width());
+  frameHeight = static_cast<int>(region.height());
+  context.readFrameBuffer(pixels.pixels(), id, width, height, region, flip, true, true);
+}
+
 MarloxAOVs::MarloxAOVs() {
   aovs_.reserve(kCount);
   aovs_.emplace_back(0, "color", "Color", "aovColor", kRGBA, kColor4);
@@ -96,4 +113,9 @@ void MarloxAOVs::readFromGlobals(const MFnDependencyNode& globals) {
 void MarloxAOVs::enableInContext(MarloxContext& context) const {
   for (const MarloxAOV& aov : aovs_)
     if (aov.active) context.setAovEnabled(aov.id, true);
+}
+
+void MarloxAOVs::read(MarloxContext& context, bool flip) {
+  for (MarloxAOV& aov : aovs_)
+    if (aov.active) aov.read(context, flip);
 }

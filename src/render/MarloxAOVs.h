@@ -11,6 +11,8 @@
 
 #include <OpenImageIO/typedesc.h>
 
+#include "context/PixelBuffer.h"
+
 class MarloxContext;
 
 class MarloxAOV {
@@ -25,6 +27,13 @@ class MarloxAOV {
   // The number of channel names (the non-null ones).
   int channelCount() const;
 
+  // Reads the output from the render context into pixels: the context's
+  // region when it renders one, else the whole frame; opacity in the alpha
+  // channel and, for the colour, shadows composited. frameWidth and
+  // frameHeight become the size read (0 x 0 for a context without a size;
+  // a bad region is reported and leaves the pixels as they were).
+  void read(MarloxContext& context, bool flip);
+
   int id = 0;              // also the index of the context's per-AOV arrays
   MString attribute;       // its boolean attribute on the render-settings node
   MString displayName;     // its label in the choice of the displayed AOV
@@ -33,8 +42,9 @@ class MarloxAOV {
   const char* channels[4] = {nullptr, nullptr, nullptr, nullptr};
   OIIO::TypeDesc pixelType;
   bool active = false;     // rendered and written
-  int frameWidth = 0;
+  int frameWidth = 0;      // the size of what pixels holds
   int frameHeight = 0;
+  PixelBuffer pixels;      // float RGBA, top row first unless read flipped
 };
 
 class MarloxAOVs {
@@ -61,6 +71,8 @@ class MarloxAOVs {
 
   // Marks the active outputs enabled in the render context (clears nothing).
   void enableInContext(MarloxContext& context) const;
+  // Reads every active output from the render context (MarloxAOV::read).
+  void read(MarloxContext& context, bool flip);
 
   std::size_t count() const { return aovs_.size(); }
   MarloxAOV& aov(std::size_t index) { return aovs_[index]; }

@@ -1,5 +1,7 @@
 #include "GLFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,10 @@ void GLTest::SetUp() {
   if (display) savedDisplay_ = display;
   session().reset();
   session().setMode(MGlobal::kInteractive);
-  if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed: no X server to draw on";
+  // Without an X server these tests cannot check anything: they fail rather
+  // than pass as skipped.
+  if (!xvfbInstalled()) GTEST_FAIL() << "Xvfb is not installed, so there is no X server to draw on (tools/setup "
+                                        "installs the xvfb package)";
   ASSERT_TRUE(startServer()) << "Xvfb did not start";
 }
 
@@ -120,4 +125,86 @@ std::vector<std::string> GLTest::errors() const {
   for (const auto& e : session().log())
     if (e.kind == mayahost::LogKind::Error) out.push_back(e.text);
   return out;
+}
+
+ViewPoint projectToView(double extent, double x, double y, double z) {
+  const double turn = 30.0 * 3.14159265358979323846 / 180.0;
+  const double viewY = y * std::cos(turn) - z * std::sin(turn);
+  const double size = mayahost::kLegacyViewSize;
+  return ViewPoint{(x / extent + 1.0) * 0.5 * size, (viewY / extent + 1.0) * 0.5 * size};
+}
+
+std::vector<ViewSegment> viewSegments(double extent, const std::vector<float>& vertices,
+                                      const std::vector<std::uint32_t>& indices,
+                                      const std::function<std::array<double, 3>(double, double, double)>& place) {
+  std::vector<ViewPoint> points;
+  for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
+    const std::array<double, 3> p = place(vertices[i], vertices[i + 1], vertices[i + 2]);
+    points.push_back(projectToView(extent, p[0], p[1], p[2]));
+  }
+  std::vector<ViewSegment> segments;
+  for (size_t i = 0; i + 1 < indices.size(); i += 2) segments.push_back({points.at(indices[i]), points.at(indices[i + 1])});
+  return segments;
+}
+
+namespace {
+
+double distanceToSegment(ViewPoint p, const ViewSegment& s) {
+  const double dx = s[1].x - s[0].x, dy = s[1].y - s[0].y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0.0 ? ((p.x - s[0].x) * dx + (p.y - s[0].y) * dy) / length2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = s[0].x + t * dx - p.x, ey = s[0].y + t * dy - p.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+bool lit(const mayahost::LegacyDraw& draw, int column, int row) {
+  if (column < 0 || row < 0 || column >= draw.width || row >= draw.height) return false;
+  const unsigned char* p = draw.rgba.data() + 4 * (static_cast<size_t>(row) * draw.width + column);
+  return p[0] || p[1] || p[2];
+}
+
+}  // namespace
+
+double shareOfLitPixelsNear(const mayahost::LegacyDraw& draw, const std::vector<ViewSegment>& segments,
+                            double tolerance) {
+  int litCount = 0, near = 0;
+  for (int row = 0; row < draw.height; ++row)
+    for (int column = 0; column < draw.width; ++column) {
+      if (!lit(draw, column, row)) continue;
+      ++litCount;
+      const ViewPoint centre{column + 0.5, row + 0.5};
+      for (const ViewSegment& s : segments)
+        if (distanceToSegment(centre, s) <= tolerance) {
+          ++near;
+          break;
+        }
+    }
+  return litCount == 0 ? 1.0 : static_cast<double>(near) / litCount;
+}
+
+double shareOfSegmentsDrawn(const mayahost::LegacyDraw& draw, const std::vector<ViewSegment>& segments,
+                            double tolerance) {
+  int samples = 0, drawn = 0;
+  for (const ViewSegment& s : segments) {
+    const double length = std::hypot(s[1].x - s[0].x, s[1].y - s[0].y);
+    const int steps = std::max(1, static_cast<int>(length));
+    for (int i = 0; i <= steps; ++i) {
+      const ViewPoint p{s[0].x + (s[1].x - s[0].x) * i / steps, s[0].y + (s[1].y - s[0].y) * i / steps};
+      if (p.x < 1 || p.y < 1 || p.x > draw.width - 1 || p.y > draw.height - 1) continue;
+      ++samples;
+      if (litNear(draw, p, tolerance)) ++drawn;
+    }
+  }
+  return samples == 0 ? 0.0 : static_cast<double>(drawn) / samples;
+}
+
+bool litNear(const mayahost::LegacyDraw& draw, ViewPoint point, double radius) {
+  const int r = static_cast<int>(std::ceil(radius));
+  for (int row = static_cast<int>(point.y) - r; row <= static_cast<int>(point.y) + r; ++row)
+    for (int column = static_cast<int>(point.x) - r; column <= static_cast<int>(point.x) + r; ++column) {
+      if (!lit(draw, column, row)) continue;
+      if (std::hypot(column + 0.5 - point.x, row + 0.5 - point.y) <= radius + 0.71) return true;
+    }
+  return false;
 }

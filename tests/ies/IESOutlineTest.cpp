@@ -235,3 +235,91 @@ TEST_F(IESOutlineTest, FileChangeGate) {
   EXPECT_EQ(outline.indices.size(), 12u * 4 * 2);
   EXPECT_EQ(errorLines().size(), 2u);
 }
+
+TEST_F(IESOutlineTest, VertexCountIsTheLineListsSize) {
+  struct Row {
+    int points;
+    std::vector<double> horizontal;
+  };
+  const std::vector<Row> rows = {{1, {0}},          {2, {0}},         {31, {0, 45, 90}}, {32, {0, 180}},
+                                 {33, {0, 90, 360}}, {40, {0, 30, 90}}, {63, {0}},        {64, {0, 100, 180}},
+                                 {94, {360}},        {95, {0, 360}}};
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::size_t h = row.horizontal.size();
+    const std::string text = webFile(steps(0, 1, row.points), row.horizontal, steps(1, 1, row.points * int(h)));
+    const std::filesystem::path path = iestest::writeFile("count" + std::to_string(++n) + ".ies", text);
+    IESProcessor::IESLightData data;
+    ASSERT_EQ(IESProcessor::parse(iestest::wide(path).c_str(), data), IESProcessor::Success);
+    IESOutline outline;
+    ASSERT_TRUE(loadIESOutline(MString(path.string()), outline));
+    EXPECT_EQ(iesOutlineVertexCount(data), outline.vertices.size()) << row.points << " by " << h;
+  }
+  IESProcessor::IESLightData invalid;
+  EXPECT_EQ(iesOutlineVertexCount(invalid), 0u);
+}
+
+// A web of 32 vertical angles (one piece of 32 points and one of a single
+// point each) over n horizontal angles up to 360: 32 n vertices, no copies.
+IESProcessor::IESLightData syntheticWeb(std::size_t horizontalCount) {
+  IESProcessor::IESLightData d;
+  d.lampCount = 1;
+  d.lumensPerLamp = -1.0;
+  d.photometricType = 1;
+  d.unitsType = 2;
+  d.ballastFactor = 1;
+  d.futureUse = 1;
+  d.inputWatts = 10.0;
+  d.verticalAngles = steps(0, 1, 32);
+  d.verticalAngleCount = 32;
+  for (std::size_t i = 0; i < horizontalCount; ++i) d.horizontalAngles.push_back(360.0 * i / (horizontalCount - 1));
+  d.horizontalAngleCount = static_cast<std::int32_t>(horizontalCount);
+  d.candelaValues.assign(horizontalCount * 32, 1.0);
+  return d;
+}
+
+TEST_F(IESOutlineTest, AWebPastTheVertexLimitIsNotBuilt) {
+  const std::size_t atLimit = kMaxIESOutlineVertices / 32;
+  ASSERT_EQ(atLimit * 32, kMaxIESOutlineVertices);
+  std::vector<IESOutlinePiece> pieces;
+  const IESProcessor::IESLightData largest = syntheticWeb(atLimit);
+  ASSERT_TRUE(largest.isValid());
+  EXPECT_EQ(iesOutlineVertexCount(largest), kMaxIESOutlineVertices);
+  EXPECT_EQ(buildIESOutline(largest, 1.0f, pieces), IESOutlineBuilt);
+  EXPECT_EQ(pieces.size(), 2 * atLimit);
+
+  const IESProcessor::IESLightData tooLarge = syntheticWeb(atLimit + 1);
+  EXPECT_EQ(iesOutlineVertexCount(tooLarge), kMaxIESOutlineVertices + 32);
+  EXPECT_EQ(buildIESOutline(tooLarge, 1.0f, pieces), IESOutlineTooLarge);
+  EXPECT_TRUE(pieces.empty());
+}
+
+TEST_F(IESOutlineTest, AFileTooLargeToOutlineWarnsAndShowsTheSphere) {
+  // 1000 vertical by 260 horizontal angles over a quadrant: 1032 vertices a
+  // run, four copies, 1,073,280 vertices in all.
+  const std::vector<double> horizontal = steps(0, 90.0 / 259, 260);
+  ASSERT_NEAR(horizontal.back(), 90.0, 1e-9);
+  // One line of candela values per horizontal angle, as such files are
+  // written (a single line would pass the parser's line limit).
+  std::string text = webFile(steps(0, 0.18, 1000), horizontal, {});
+  std::string run;
+  for (int i = 0; i < 1000; ++i) run += "1 ";
+  for (int i = 0; i < 260; ++i) text += run + "\n";
+  const MString path(iestest::writeFile("large.ies", text).string());
+  IESOutline outline;
+  EXPECT_TRUE(updateIESOutline(outline, path, false));
+  ASSERT_EQ(outline.vertices.size(), LocatorSphere::kVertexCount) << errorLines().size();
+  EXPECT_EQ(outline.indices.size(), LocatorSphere::kWireIndexCount);
+  EXPECT_FLOAT_EQ(outline.vertices[LocatorSphere::kNorthPole].y, 0.5f);
+  EXPECT_TRUE(errorLines().empty());
+  EXPECT_EQ(queuedDialogs(), 0u);
+  std::vector<std::string> warnings;
+  for (const auto& e : mayahost::Session::current().log())
+    if (e.kind == mayahost::LogKind::Warning) warnings.push_back(e.text);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("260 by 1000 angles, too many to outline in the viewport (1073280 vertices, more "
+                             "than 1000000)"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find(path.asChar()), std::string::npos);
+}

@@ -5,11 +5,14 @@
 
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "IesTestSupport.h"
 #include "lights/IES/IESProcessor.h"
@@ -285,16 +288,93 @@ TEST(IESProcessor, ValidityRules) {
   EXPECT_FALSE(d.isValid());
 }
 
-TEST(IESProcessor, FailureClearsAPreviousRecord) {
-  IESProcessor::IESLightData d;
-  ASSERT_EQ(parseText(iesFile(Block().text()), d), IESProcessor::Success);
+TEST(IESProcessor, EveryFailureClearsAPreviousRecord) {
   Block b;
   b.candela = "100 50";
-  EXPECT_EQ(parseText(iesFile(b.text()), d), IESProcessor::UnexpectedEnd);
-  expectCleared(d);
-  ASSERT_EQ(parseText(iesFile(Block().text()), d), IESProcessor::Success);
-  EXPECT_EQ(parseText("", d), IESProcessor::WrongFile);
-  expectCleared(d);
+  Block wrongType;
+  wrongType.counts = "1 1000 1 3 1 2 2 0.1 0.2 0";
+  const std::wstring missing = wide(iestest::scratchFolder() / "missing.ies");
+  const std::wstring extra = wide(writeFile("extra.ies", iesFile(Block().text() + "7\n")));
+  const std::wstring invalid = wide(writeFile("invalid.ies", iesFile(wrongType.text())));
+  const std::wstring truncated = wide(writeFile("truncated.ies", iesFile(b.text())));
+  const std::wstring empty = wide(writeFile("empty.ies", ""));
+  struct Case {
+    const wchar_t* path;
+    int result;
+  };
+  const Case cases[] = {
+      {nullptr, IESProcessor::NoFileName},          {empty.c_str(), IESProcessor::WrongFile},
+      {missing.c_str(), IESProcessor::CannotOpen},  {invalid.c_str(), IESProcessor::InvalidData},
+      {extra.c_str(), IESProcessor::ParsingFailed}, {truncated.c_str(), IESProcessor::UnexpectedEnd},
+  };
+  for (const Case& c : cases) {
+    IESProcessor::IESLightData d;
+    ASSERT_EQ(parseText(iesFile(Block().text()), d), IESProcessor::Success);
+    EXPECT_EQ(IESProcessor::parse(c.path, d), c.result);
+    SCOPED_TRACE(c.result);
+    expectCleared(d);
+  }
+}
+
+TEST(IESProcessor, OnlyRegularFilesAreRead) {
+  const auto folder = iestest::scratchFolder();
+  const std::filesystem::path pipe = folder / "pipe.ies";
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::filesystem::path good = writeFile("linked.ies", iesFile(Block().text()));
+  const std::filesystem::path link = folder / "link.ies";
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(good, link);
+  const std::filesystem::path deviceLink = folder / "zero.ies";
+  std::filesystem::remove(deviceLink);
+  std::filesystem::create_symlink("/dev/zero", deviceLink);
+  struct Case {
+    std::filesystem::path path;
+    int result;
+  };
+  const Case cases[] = {
+      {"/dev/zero", IESProcessor::CannotOpen}, {"/dev/null", IESProcessor::CannotOpen},
+      {deviceLink, IESProcessor::CannotOpen},  {pipe, IESProcessor::CannotOpen},
+      {folder, IESProcessor::CannotOpen},      {link, IESProcessor::Success},
+  };
+  for (const Case& c : cases) {
+    IESProcessor::IESLightData d;
+    EXPECT_EQ(IESProcessor::parse(wide(c.path).c_str(), d), c.result) << c.path;
+  }
+  std::filesystem::remove(pipe);
+}
+
+TEST(IESProcessor, LinesAreBounded) {
+  const std::size_t limit = IESProcessor::kMaxLineLength;
+  const std::string longest(limit, 'x');
+  const std::string tooLong(limit + 1, 'x');
+  struct Row {
+    const char* what;
+    std::string text;
+    int result;
+  };
+  const Row rows[] = {
+      {"a header line of the limit", iesFile("[NOTE] " + longest.substr(7) + "\n" + Block().text()),
+       IESProcessor::Success},
+      {"a header line past it", iesFile("[NOTE] " + tooLong.substr(7) + "\n" + Block().text()),
+       IESProcessor::ParsingFailed},
+      {"a first line of the limit", "IESNA" + longest.substr(5) + "\n" + iesFile(Block().text()).substr(17),
+       IESProcessor::Success},
+      {"a first line past it", "IESNA" + tooLong.substr(5) + "\n" + iesFile(Block().text()).substr(17),
+       IESProcessor::WrongFile},
+      {"a numeric line past it", iesFile(Block().text() + "1" + std::string(limit, ' ') + "\n"),
+       IESProcessor::ParsingFailed},
+      {"a last line past it without a line feed", iesFile(Block().text()) + tooLong, IESProcessor::ParsingFailed},
+  };
+  for (const Row& row : rows) {
+    IESProcessor::IESLightData d;
+    EXPECT_EQ(parseText(row.text, d), row.result) << row.what;
+    if (row.result == IESProcessor::Success) {
+      EXPECT_EQ(d.candelaValues, (std::vector<double>{100, 50, 10})) << row.what;
+    } else {
+      expectCleared(d);
+    }
+  }
 }
 
 TEST(IESProcessor, LeavesTheProcessLocaleAlone) {

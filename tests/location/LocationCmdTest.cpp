@@ -171,13 +171,24 @@ TEST_F(LocationTest, OnlyTheFirstGivenActionRuns) {
 }
 
 TEST_F(LocationTest, BadFlagsAreRefused) {
+  // The host refuses what the registered syntax does not allow.
   for (const char* cmd : {"marloxLocation -bogus 1", "marloxLocation -index \"two\"", "marloxLocation -latitude",
                           "marloxLocation -lat \"north\" -lon 0"})
     EXPECT_FALSE(melError(cmd).empty()) << cmd;
 
-  // Called directly with an argument list the syntax refuses.
-  MarloxLocationCmd cmd;
-  MArgList args;
-  args.addArg(MString("-index")).addArg(MString("many"));
-  EXPECT_FALSE(cmd.doIt(args));
+  // Called with an argument list its syntax refuses, the command shows the
+  // error, does nothing and still succeeds.
+  load(smallCountries(), smallLocations(), noZones());
+  mel("marloxLocation -search \"o\"");
+  for (const char* flag : {"-index", "-bogus"}) {
+    session().clearLog();
+    MarloxLocationCmd cmd;
+    MArgList args;
+    args.addArg(MString(flag)).addArg(MString("many"));
+    EXPECT_TRUE(cmd.doIt(args)) << flag;
+    bool shown = false;
+    for (const auto& e : session().log()) shown = shown || e.kind == mayahost::LogKind::Error;
+    EXPECT_TRUE(shown) << flag;
+    EXPECT_FALSE(session().logContains(kWarning)) << flag;
+  }
 }

@@ -141,6 +141,38 @@ TEST_F(IESLightLocatorTest, SizeRotationAndDisplayChangeTheItemNotTheOutline) {
   EXPECT_EQ(state->rotation(3), 0.0f);
 }
 
+TEST_F(IESLightLocatorTest, TheOutlineFollowsTheLocatorsTransform) {
+  const std::string parent = mel("listRelatives -parent " + shape_);
+  mel("setAttr " + parent + ".translate 5 0 -1");
+  mel("setAttr " + parent + ".rotateY 90");
+  mel("setAttr " + shape_ + ".areaWidth 2");
+  mel("setAttr " + shape_ + ".xRotation 90");
+  const auto draw = drawGeometryOverride(shape_);
+  ASSERT_EQ(draw.items.size(), 1u);
+  const std::vector<double>& m = draw.items[0].matrix;
+  ASSERT_EQ(m.size(), 16u);
+  // The outline's +y turns to +z about x and doubles; the locator's quarter
+  // turn about y takes +z to +x, and its translation follows.
+  const struct {
+    double in[3];
+    double out[3];
+  } points[] = {
+      {{0, 0, 0}, {5, 0, -1}},
+      {{0, 1, 0}, {7, 0, -1}},
+      {{1, 0, 0}, {5, 0, -3}},
+      {{0, 0, 1}, {5, -2, -1}},
+  };
+  for (const auto& p : points) {
+    const auto moved = transform(m, p.in[0], p.in[1], p.in[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(moved[i], p.out[i], 1e-6) << p.in[0] << p.in[1] << p.in[2];
+  }
+
+  // Moving the locator moves the outline at the next draw.
+  mel("setAttr " + parent + ".translateY 4");
+  const auto again = drawGeometryOverride(shape_);
+  EXPECT_NEAR(transform(again.items[0].matrix, 0, 0, 0)[1], 4.0, 1e-6);
+}
+
 TEST_F(IESLightLocatorTest, BadFileReportsOnceAndAGoodFileShowsItsWeb) {
   drawGeometryOverride(shape_);
   setFile(writeFile("bad.ies", "not an ies file\n"));

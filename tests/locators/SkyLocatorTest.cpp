@@ -151,13 +151,15 @@ TEST_F(SkyLocatorTest, OverrideDrawsOneLineItemInTheWireframeColour) {
   ASSERT_NE(draw.stream(MGeometry::kPosition), nullptr);
   EXPECT_EQ(draw.stream(MGeometry::kPosition)->data.size(), 404u * 3);
   EXPECT_EQ(item.indices.size(), 3160u);
+  // The item has its shader, in the dormant colour, from the first frame.
+  ASSERT_TRUE(item.hasShader);
+  EXPECT_EQ(item.shader, "solid");
+  EXPECT_EQ(item.parameters.at("solidColor"), (std::vector<float>{0.0f, 0.016f, 0.376f, 1.0f}));
 
-  // From the next draw on the item has its shader, in the dormant colour,
-  // and the geometry stands until the sun moves.
+  // The geometry stands until the sun moves.
   draw = drawGeometryOverride(shape_);
   EXPECT_FALSE(draw.populated);
   ASSERT_TRUE(draw.items[0].hasShader);
-  EXPECT_EQ(draw.items[0].shader, "solid");
   EXPECT_EQ(draw.items[0].parameters.at("solidColor"), (std::vector<float>{0.0f, 0.016f, 0.376f, 1.0f}));
 
   mel("select -r `listRelatives -parent " + shape_ + "`");

@@ -73,6 +73,8 @@ TEST_F(PluginTest, NodesComputeAndCommandsParse) {
 
   EXPECT_EQ(mel("testCmd -number 21").asInt(), 42);
   EXPECT_EQ(mel("testCmd -n 1").asInt(), 2);
+  // A number an int cannot hold is refused, not wrapped (the command then reads 0).
+  EXPECT_EQ(mel("testCmd -n 3000000000").asInt(), 0);
   EXPECT_EQ(mel("testCmd -s a -str b obj1").asStringArray(), (std::vector<std::string>{"a", "b", "obj1"}));
   EXPECT_EQ(mel("testCmd -q").asString(), "query");
   EXPECT_EQ(melError("testCmd -nope"), "line 1: Invalid flag '-nope'");

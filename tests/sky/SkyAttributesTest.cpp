@@ -2,6 +2,8 @@
 // the daylight-saving date shift and the solar position's compass.
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include "SkyTestSupport.h"
 #include "lights/SkyAttributes.h"
 #include "lights/SkyBuilder.h"
+#include "lights/SkyLocatorMesh.h"
+#include "lights/SolarPosition.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -221,4 +225,134 @@ TEST_F(SkyAttributesTest, InputsTheAlgorithmRejectsAreBroughtIntoRange) {
   SkyBuilder::SunAngles last = sunFor(10, 0, 0, 6000);
   EXPECT_EQ(future.altitude, last.altitude);
   EXPECT_TRUE(std::isfinite(future.azimuth));
+}
+
+// Angles the node should not hold: a value that is not finite keeps the
+// last finite one (the node's defaults on a new builder), an azimuth past a
+// full turn keeps its remainder, the altitude stays within -88 to 90.
+TEST_F(SkyAttributesTest, AnglesThatAreNotFiniteKeepTheLastOnesAndRangesAreKept) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float azimuth;
+    float altitude;
+    float usedAzimuth;  // what the sun is placed by, after a first refresh at (90, 30)
+    float usedAltitude;
+    float freshAzimuth;  // and on a new builder
+    float freshAltitude;
+  };
+  const Case cases[] = {
+      {"NaN altitude", 90.0f, nan, 90.0f, 30.0f, 90.0f, 45.0f},
+      {"NaN azimuth", nan, 10.0f, 90.0f, 10.0f, 0.0f, 10.0f},
+      {"both NaN", nan, nan, 90.0f, 30.0f, 0.0f, 45.0f},
+      {"infinite altitude", 90.0f, -inf, 90.0f, 30.0f, 90.0f, 45.0f},
+      {"infinite azimuth", inf, 30.0f, 90.0f, 30.0f, 0.0f, 30.0f},
+      {"altitude above 90", 90.0f, 120.0f, 90.0f, 90.0f, 90.0f, 90.0f},
+      {"altitude below -88", 90.0f, -1000.0f, 90.0f, -88.0f, 90.0f, -88.0f},
+      {"azimuth past a turn", 725.0f, 30.0f, 5.0f, 30.0f, 5.0f, 30.0f},
+      {"azimuth far past a turn backwards", -1e9f, 30.0f, -280.0f, 30.0f, -280.0f, 30.0f},
+  };
+  // The node's azimuth less a half turn, moved up by a turn once when negative.
+  auto sunAzimuth = [](float azimuth) {
+    float a = azimuth - 180.0f;
+    if (a < 0.0f) a += 360.0f;
+    return a * kDeg;
+  };
+  auto expectDefined = [](const SkyBuilder& b, const char* what) {
+    EXPECT_TRUE(std::isfinite(b.sunAzimuth()) && std::isfinite(b.sunAltitude())) << what;
+    EXPECT_TRUE(std::isfinite(b.getSkyRotation())) << what;
+    const MFloatVector d = b.getSunDirection();
+    const MFloatVector& flat = b.sunDirectionWithoutAzimuth();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(d[i]) && std::isfinite(flat[i])) << what;
+  };
+  for (const Case& c : cases) {
+    MObject node = makeSkyNode();
+    setFloat(node, "azimuth", 90.0f);
+    setFloat(node, "altitude", 30.0f);
+    SkyBuilder b(node, 8, 4);
+    b.refresh();
+    setFloat(node, "azimuth", c.azimuth);
+    setFloat(node, "altitude", c.altitude);
+    b.refresh();
+    expectDefined(b, c.what);
+    EXPECT_NEAR(b.sunAzimuth(), sunAzimuth(c.usedAzimuth), 1e-5f) << c.what;
+    EXPECT_NEAR(b.sunAltitude(), c.usedAltitude * kDeg, 1e-6f) << c.what;
+    SkyBuilder fresh(node, 8, 4);
+    fresh.refresh();
+    expectDefined(fresh, c.what);
+    EXPECT_NEAR(fresh.sunAzimuth(), sunAzimuth(c.freshAzimuth), 1e-5f) << c.what;
+    EXPECT_NEAR(fresh.sunAltitude(), c.freshAltitude * kDeg, 1e-6f) << c.what;
+  }
+}
+
+TEST_F(SkyAttributesTest, NoNaNAltitudeReachesTheSkyImage) {
+  MObject node = makeSkyNode();
+  setFloat(node, "altitude", 20.0f);
+  SkyBuilder before(node, 16, 8);
+  before.refresh();
+  before.computePixels();
+  const std::vector<float> expected(before.pixels(), before.pixels() + 16 * 8 * 3);
+
+  SkyBuilder b(node, 16, 8);
+  b.refresh();
+  setFloat(node, "altitude", std::nanf(""));
+  b.refresh();
+  b.computePixels();
+  const std::vector<float> pixels(b.pixels(), b.pixels() + 16 * 8 * 3);
+  EXPECT_EQ(pixels, expected) << "the sky keeps the last finite altitude";
+}
+
+// The node's seconds are whole: the algorithm gets them as they are, and
+// the 60 the node allows becomes 59, not a fraction below 60.
+TEST_F(SkyAttributesTest, TheAlgorithmGetsWholeSeconds) {
+  auto sunFor = [&](int seconds) {
+    MObject node = makeSkyNode();
+    setShort(node, "sunPositionType", 1);
+    setFloat(node, "latitude", 45.0f);
+    setInt(node, "hours", 9);
+    setInt(node, "minutes", 59);
+    setInt(node, "seconds", seconds);
+    SkyBuilder b(node, 8, 4);
+    b.refresh();
+    return b.computeSunPosition();
+  };
+  auto direct = [](double second) {
+    SolarPositionData s;
+    s.year = 2016;
+    s.month = 1;
+    s.day = 1;
+    s.hour = 9;
+    s.minute = 59;
+    s.second = second;
+    s.deltaT = 67.0;
+    s.latitude = 45.0;
+    s.pressure = 820.0;
+    s.temperature = 11.0;
+    s.atmosphericRefraction = 0.5667;
+    EXPECT_EQ(calculateSolarPosition(s), 0);
+    return SkyBuilder::SunAngles{static_cast<float>(s.azimuth), static_cast<float>(s.topocentric.elevation)};
+  };
+  for (int seconds : {0, 30, 59}) {
+    const SkyBuilder::SunAngles sun = sunFor(seconds);
+    const SkyBuilder::SunAngles expected = direct(seconds);
+    EXPECT_EQ(sun.azimuth, expected.azimuth) << seconds;
+    EXPECT_EQ(sun.altitude, expected.altitude) << seconds;
+  }
+  const SkyBuilder::SunAngles sixty = sunFor(60);
+  EXPECT_EQ(sixty.altitude, direct(59.0).altitude);
+  EXPECT_NE(sixty.altitude, direct(59.999).altitude);
+}
+
+TEST_F(SkyAttributesTest, ANaNAltitudeLeavesTheLocatorMeshAlone) {
+  MObject node = makeSkyNode();
+  SkyLocatorMesh mesh(node);
+  ASSERT_TRUE(mesh.refresh());
+  const std::vector<MFloatVector> built = mesh.vertices();
+  setFloat(node, "altitude", std::nanf(""));
+  for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(mesh.refresh()) << "frame " << frame;
+  EXPECT_EQ(mesh.vertices().size(), built.size());
+  for (size_t i = 0; i < built.size(); ++i) EXPECT_EQ(mesh.vertices()[i], built[i]) << i;
+  setFloat(node, "altitude", 10.0f);
+  EXPECT_TRUE(mesh.refresh());
 }

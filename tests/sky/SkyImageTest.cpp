@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,84 @@ TEST_F(SkyImageTest, SkyPixelsMatchTheIndependentEvaluation) {
         for (int k = 0; k < 3; ++k)
           EXPECT_NEAR(got[k], want[k], 2e-4 * std::fabs(want[k]) + 1e-7) << row << "," << col << " c" << k;
       }
+    }
+  }
+}
+
+// The image is, bit for bit, the model evaluated for every pixel on its
+// own (direction, hosekSolarRadiance for each band, XYZ, RGB, filter), with
+// the sun's disk in view and at sizes that do not divide evenly.
+TEST_F(SkyImageTest, ImageIsTheModelEvaluatedPixelByPixelBitForBit) {
+  struct Case {
+    unsigned width, height;
+    float altitude, turbidity, sunSize;
+    float albedo[3];
+    float filter[3];
+    int sunRow, sunColumn;  // -1: the sun where its altitude puts it
+  };
+  const Case cases[] = {
+      {48, 24, 45.0f, 0.1f, 1.0f, {0.5f, 0.5f, 0.5f}, {0, 0, 0}, -1, -1},
+      {37, 19, 7.0f, 30.0f, 2.5f, {0.1f, 0.6f, 0.3f}, {1.0f, 0.0f, 0.5f}, -1, -1},
+      {256, 128, 40.0f, 5.0f, 10.0f, {0.9f, 0.2f, 0.7f}, {0, 0, 0}, 40, 70},
+  };
+  const double wavelengths[kSkyBands] = {630, 680, 710, 500, 530, 560, 460, 480, 490};
+  for (const Case& c : cases) {
+    SkyParameters p;
+    for (int i = 0; i < 3; ++i) {
+      p.groundColor[i] = 0.3 + 0.1 * i;
+      p.groundAlbedo[i] = c.albedo[i];
+      p.filterColor[i] = c.filter[i];
+    }
+    p.sunSize = c.sunSize;
+    p.turbidity = 1.0f + 0.18f * c.turbidity;
+    p.elevation = c.altitude * 0.017453292f;
+    p.sunDirection = MFloatVector(0.0f, std::sin(p.elevation), std::cos(p.elevation));
+    auto direction = [&](unsigned i, unsigned j) {
+      const float theta = static_cast<float>((i + 0.5) / c.height * kPi);
+      const float phi = static_cast<float>((j + 0.5) / c.width * 2.0 * kPi);
+      return MFloatVector(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
+    };
+    // The sun straight at a pixel's centre, to take in its disk.
+    if (c.sunRow >= 0) p.sunDirection = direction(c.sunRow, c.sunColumn);
+
+    std::vector<float> image(static_cast<std::size_t>(c.width) * c.height * 3, 0.0f);
+    p.evaluate(c.width, c.height, image.data());
+
+    const SkySpectrumValues albedo = rgbToSpectrum(c.albedo[0], c.albedo[1], c.albedo[2]);
+    std::vector<std::unique_ptr<HosekSkyState>> states;
+    for (int k = 0; k < kSkyBands; ++k)
+      states.emplace_back(createHosekSkyState(p.elevation, p.sunSize, 5778.0, p.turbidity, albedo[k]));
+    std::vector<float> expected(image.size(), 0.0f);
+    for (unsigned i = 0; i < c.height; ++i) {
+      const float theta = static_cast<float>((i + 0.5) / c.height * kPi);
+      for (unsigned j = 0; j < c.width; ++j) {
+        float* out = expected.data() + (static_cast<std::size_t>(i) * c.width + j) * 3;
+        if (static_cast<double>(theta) > kPi / 2.0) {
+          for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(p.groundColor[k]);
+          continue;
+        }
+        const float cosGamma = std::clamp(direction(i, j) * p.sunDirection, -1.0f, 1.0f);
+        const float gamma = std::acos(cosGamma);
+        SkySpectrumValues spectrum;
+        for (int k = 0; k < kSkyBands; ++k)
+          spectrum[k] = static_cast<float>(hosekSolarRadiance(*states[k], theta, gamma, wavelengths[k]));
+        const std::array<float, 3> xyz = spectrumToXYZ(spectrum);
+        out[0] = 0.055648f * xyz[0] - 0.204043f * xyz[1] + 1.057311f * xyz[2];
+        out[1] = -0.969256f * xyz[0] + 1.875991f * xyz[1] + 0.041556f * xyz[2];
+        out[2] = 3.240479f * xyz[0] - 1.53715f * xyz[1] - 0.498535f * xyz[2];
+        applySaturationAndFilter(out, p.saturation, p.filterColor);
+      }
+    }
+    ASSERT_EQ(image.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < image.size(); ++n)
+      if (std::memcmp(&image[n], &expected[n], sizeof(float)) != 0) ++differing;
+    EXPECT_EQ(differing, 0u) << c.width << " x " << c.height;
+    if (c.sunRow >= 0) {
+      // The disk is in the picture: its pixel outshines the sky beside it.
+      const float* sun = image.data() + (static_cast<std::size_t>(c.sunRow) * c.width + c.sunColumn) * 3;
+      const float* beside = image.data() + (static_cast<std::size_t>(c.sunRow) * c.width + c.sunColumn + 20) * 3;
+      EXPECT_GT(sun[1], 100.0f * beside[1]);
     }
   }
 }

@@ -2,6 +2,8 @@
 #include <maya/MSyntax.h>
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 #include <maya/MArgDatabase.h>
@@ -140,8 +142,10 @@ bool MArgList::asBool(unsigned int index, MStatus* status) const {
 
 int MArgList::asInt(unsigned int index, MStatus* status) const {
   bool ok = index < items_.size() && items_[index].isDouble();
+  double v = ok ? std::trunc(items_[index].asDouble()) : 0.0;
+  ok = ok && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
   if (status) *status = ok ? MS::kSuccess : MS::kInvalidParameter;
-  return ok ? static_cast<int>(items_[index].asDouble()) : 0;
+  return ok ? static_cast<int>(v) : 0;
 }
 
 double MArgList::asDouble(unsigned int index, MStatus* status) const {
@@ -368,17 +372,31 @@ MStatus flagValue(const MArgParser::Use* u, unsigned int index, T& out, F conver
   return MS::kSuccess;
 }
 
+// An integer flag argument: numbers are read as the host reads them (a
+// fraction is cut), and a value the integer type cannot hold (a negative
+// number for an unsigned flag, NaN, out of range) is refused instead of
+// being converted, which would be undefined.
+template <class T>
+MStatus integralFlagValue(const MArgParser::Use* u, unsigned int index, T& out) {
+  if (!u || index >= u->args.size()) return MS::kFailure;
+  double v = std::trunc(u->args[index].asDouble());
+  if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+        v <= static_cast<double>(std::numeric_limits<T>::max())))
+    return MS::kInvalidParameter;
+  out = static_cast<T>(v);
+  return MS::kSuccess;
+}
+
 }  // namespace
 
 MStatus MArgParser::getFlagArgument(const char* flagName, unsigned int index, bool& result) const {
   return flagValue(findUse(flagName), index, result, [](const MString& s) { return textToBool(s); });
 }
 MStatus MArgParser::getFlagArgument(const char* flagName, unsigned int index, int& result) const {
-  return flagValue(findUse(flagName), index, result, [](const MString& s) { return static_cast<int>(s.asDouble()); });
+  return integralFlagValue(findUse(flagName), index, result);
 }
 MStatus MArgParser::getFlagArgument(const char* flagName, unsigned int index, unsigned int& result) const {
-  return flagValue(findUse(flagName), index, result,
-                   [](const MString& s) { return static_cast<unsigned int>(s.asDouble()); });
+  return integralFlagValue(findUse(flagName), index, result);
 }
 MStatus MArgParser::getFlagArgument(const char* flagName, unsigned int index, double& result) const {
   return flagValue(findUse(flagName), index, result, [](const MString& s) { return s.asDouble(); });
@@ -427,7 +445,9 @@ MStatus MArgParser::getCommandArgument(unsigned int index, bool& result) const {
 }
 MStatus MArgParser::getCommandArgument(unsigned int index, int& result) const {
   if (index >= commandArgs_.size()) return MS::kFailure;
-  result = static_cast<int>(commandArgs_[index].asDouble());
+  double v = std::trunc(commandArgs_[index].asDouble());
+  if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return MS::kInvalidParameter;
+  result = static_cast<int>(v);
   return MS::kSuccess;
 }
 MStatus MArgParser::getCommandArgument(unsigned int index, double& result) const {

@@ -1,6 +1,9 @@
 #include "lights/IES/IESOutline.h"
 
 #include <cmath>
+#include <string>
+
+#include <maya/MGlobal.h>
 
 #include "lights/LocatorSphere.h"
 #include "shell/StringUtils.h"
@@ -58,9 +61,33 @@ const char* iesOutlineFailureReason(int buildResult) {
   }
 }
 
+std::size_t iesOutlineVertexCount(const IESProcessor::IESLightData& data) {
+  if (!data.isValid()) return 0;
+  // A run of n points closes a piece of 32 at its 32nd point and every 31
+  // points after; the piece left at the end counts when it has two points.
+  const std::size_t n = data.verticalAngles.size();
+  std::size_t perRun = n;
+  if (n >= kMaxIESPiecePoints) {
+    const std::size_t closed = 1 + (n - kMaxIESPiecePoints) / (kMaxIESPiecePoints - 1);
+    const std::size_t left = 1 + (n - kMaxIESPiecePoints) % (kMaxIESPiecePoints - 1);
+    perRun = closed * kMaxIESPiecePoints + (left >= 2 ? left : 0);
+  } else if (n < 2) {
+    perRun = 0;
+  }
+  const double last = data.horizontalAngles.back();
+  std::size_t copies = 1;
+  if (IESProcessor::isNearAngle(last, 0.0) || IESProcessor::isNearAngle(last, 90.0)) {
+    copies = 4;
+  } else if (IESProcessor::isNearAngle(last, 180.0)) {
+    copies = 2;
+  }
+  return data.horizontalAngles.size() * perRun * copies;
+}
+
 int buildIESOutline(const IESProcessor::IESLightData& data, float scale, std::vector<IESOutlinePiece>& pieces) {
   pieces.clear();
   if (!data.isValid()) return IESOutlineInvalidData;
+  if (iesOutlineVertexCount(data) > kMaxIESOutlineVertices) return IESOutlineTooLarge;
 
   // One run of points per horizontal angle, cut into pieces of at most 32
   // points; a new piece starts again at the point that closed the last one.
@@ -102,6 +129,22 @@ int buildIESOutline(const IESProcessor::IESLightData& data, float scale, std::ve
   return IESOutlineBuilt;
 }
 
+namespace {
+
+// The locator sphere at half size.
+void fillDefaultShape(IESOutline& outline) {
+  const auto& sphere = LocatorSphere::vertices();
+  const auto& wire = LocatorSphere::wireIndices();
+  outline.vertices.clear();
+  outline.vertices.reserve(LocatorSphere::kVertexCount);
+  for (std::size_t i = 0; i < LocatorSphere::kVertexCount; ++i)
+    outline.vertices.emplace_back(sphere[3 * i] * kDefaultShapeRadius, sphere[3 * i + 1] * kDefaultShapeRadius,
+                                  sphere[3 * i + 2] * kDefaultShapeRadius);
+  outline.indices.assign(wire.begin(), wire.end());
+}
+
+}  // namespace
+
 bool loadIESOutline(const MString& path, IESOutline& outline) {
   outline.indices.clear();
   outline.vertices.clear();
@@ -118,6 +161,20 @@ bool loadIESOutline(const MString& path, IESOutline& outline) {
   std::vector<IESOutlinePiece> pieces;
   if (!error.hadError()) {
     const int built = buildIESOutline(data, kOutlineScale, pieces);
+    if (built == IESOutlineTooLarge) {
+      // The file is fine for the renderer; only the viewport does without
+      // its web.
+      const std::string text = "QEL Warning: the ies file " + std::string(path.asChar()) + " measures " +
+                               std::to_string(data.horizontalAngles.size()) + " by " +
+                               std::to_string(data.verticalAngles.size()) +
+                               " angles, too many to outline in the viewport (" +
+                               std::to_string(iesOutlineVertexCount(data)) + " vertices, more than " +
+                               std::to_string(kMaxIESOutlineVertices) +
+                               "); the light is drawn as a sphere and renders from the file as usual.";
+      MGlobal::displayWarning(MString(text.c_str()));
+      fillDefaultShape(outline);
+      return true;
+    }
     if (built != IESOutlineBuilt) {
       MString details = MString("QEL Warning: ies file parsed successfully but failed to build it's representation") +
                         reasonSuffix(iesOutlineFailureReason(built));
@@ -144,14 +201,7 @@ bool updateIESOutline(IESOutline& outline, const MString& path, bool force) {
   if (!force && path == outline.filePath) return false;
   outline.filePath = path;
   if (path.isEmpty()) {
-    const auto& sphere = LocatorSphere::vertices();
-    const auto& wire = LocatorSphere::wireIndices();
-    outline.vertices.clear();
-    outline.vertices.reserve(LocatorSphere::kVertexCount);
-    for (std::size_t i = 0; i < LocatorSphere::kVertexCount; ++i)
-      outline.vertices.emplace_back(sphere[3 * i] * kDefaultShapeRadius, sphere[3 * i + 1] * kDefaultShapeRadius,
-                                    sphere[3 * i + 2] * kDefaultShapeRadius);
-    outline.indices.assign(wire.begin(), wire.end());
+    fillDefaultShape(outline);
   } else {
     loadIESOutline(path, outline);
   }

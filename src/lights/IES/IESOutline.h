@@ -4,6 +4,7 @@
 // candela value, joined into polylines ("pieces") with the copies that the
 // file's symmetry implies, then flattened into a line list.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,16 +35,30 @@ enum IESOutlineResult : int {
   IESOutlineBuilt = 0,
   IESOutlineInvalidData = 1,  // the record fails IESLightData::isValid
   IESOutlineNoEdges = 2,      // nothing to draw; kept for its message, not given today
+  IESOutlineTooLarge = 3,     // more than kMaxIESOutlineVertices vertices
 };
 
+// The most vertices a viewport outline may have. A valid file can measure
+// far more directions than a viewport needs (10,000 by 5,000 angles, with
+// the symmetry copies, would take some 8 GB); such a file is still the
+// renderer's light, but its outline is refused and the locator shows its
+// default shape. A million vertices take some 30 MB with their indices.
+constexpr std::size_t kMaxIESOutlineVertices = 1000000;
+
+// The number of vertices the line list of data's web has (points of pieces
+// of two points or more, symmetry copies included); 0 for an invalid record.
+std::size_t iesOutlineVertexCount(const IESProcessor::IESLightData& data);
+
 // The pieces of data's web, positions multiplied by scale. Returns an
-// IESOutlineResult; pieces is emptied first and stays empty on failure.
+// IESOutlineResult; pieces is emptied first and stays empty on failure. A
+// web of more than kMaxIESOutlineVertices vertices is not built.
 int buildIESOutline(const IESProcessor::IESLightData& data, float scale, std::vector<IESOutlinePiece>& pieces);
 
 // Parses the IES file at path and fills outline's indices and vertices with
 // its web (scale 0.05). A file that cannot be read or shown is reported
 // (one error line and a dialog) and leaves both lists empty; the result says
-// whether the outline was filled. The file path is not touched.
+// whether the outline was filled. A web too large to outline is a warning,
+// and the outline gets the default shape. The file path is not touched.
 bool loadIESOutline(const MString& path, IESOutline& outline);
 
 // Rebuilds outline when force is set or path differs from the path it was

@@ -11,6 +11,7 @@
 #include <locale.h>
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "shell/StringUtils.h"
 
@@ -134,11 +135,22 @@ const std::map<State, Handler>& stateTable() {
   return table;
 }
 
-// One line of text: a carriage return before the line feed is not part of it.
-bool readLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// One line of text of at most IESProcessor::kMaxLineLength bytes, read into
+// buffer (of that size plus one): a carriage return before the line feed is
+// not part of it. A longer line is not read.
+LineRead readLine(std::istream& in, std::vector<char>& buffer, std::string& line) {
+  in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  const std::streamsize extracted = in.gcount();
+  if (in.bad()) return LineRead::kEnd;
+  const bool atEnd = in.eof();
+  if (in.fail() && !atEnd) return LineRead::kTooLong;  // the buffer filled before a line feed
+  if (atEnd && extracted == 0) return LineRead::kEnd;
+  // The line feed is counted when it was read, not when the file ended.
+  line.assign(buffer.data(), static_cast<std::size_t>(atEnd ? extracted : extracted - 1));
+  if (!atEnd && !line.empty() && line.back() == '\r') line.pop_back();
+  return LineRead::kLine;
 }
 
 // Reads the header line and the rest of the file, feeding every number to
@@ -146,9 +158,10 @@ bool readLine(std::istream& in, std::string& line) {
 // sign (after white space) are numbers, wherever they stand; every other
 // line is header text.
 int readFile(std::istream& in, Data& data) {
+  std::vector<char> buffer(IESProcessor::kMaxLineLength + 1);
   std::string line;
   data.header.clear();
-  if (!readLine(in, line)) return IESProcessor::WrongFile;
+  if (readLine(in, buffer, line) != LineRead::kLine) return IESProcessor::WrongFile;
   data.header += line;
   data.header += '\n';
   if (data.header.compare(0, 5, "IESNA") != 0) return IESProcessor::WrongFile;
@@ -157,7 +170,8 @@ int readFile(std::istream& in, Data& data) {
   State state = IESProcessor::Lamps;
   bool anyToken = false;
   std::string token;
-  while (readLine(in, line)) {
+  for (LineRead read; (read = readLine(in, buffer, line)) != LineRead::kEnd;) {
+    if (read == LineRead::kTooLong) return IESProcessor::ParsingFailed;
     std::size_t pos = line.find_first_not_of(kWhiteSpace);
     if (pos == std::string::npos || !(isDigit(line[pos]) || line[pos] == '-')) {
       data.header += line;
@@ -206,14 +220,16 @@ bool IESProcessor::IESLightData::isValid() const {
 void IESProcessor::IESLightData::clear() { *this = IESLightData(); }
 
 int IESProcessor::parse(const wchar_t* path, IESLightData& data) {
+  data.clear();
   if (path == nullptr) return NoFileName;
   const std::string file = fromWide(path);
+  // Only a regular file (links followed): a folder has no text, and a
+  // device or a pipe can block the open or never end.
   std::error_code error;
-  if (std::filesystem::is_directory(file, error)) return CannotOpen;
+  if (!std::filesystem::is_regular_file(file, error)) return CannotOpen;
   std::ifstream in(file, std::ios::in | std::ios::binary);
   if (!in.is_open()) return CannotOpen;
 
-  data.clear();
   int result = readFile(in, data);
   if (result == Success && !data.isValid()) result = InvalidData;
   if (result != Success) data.clear();

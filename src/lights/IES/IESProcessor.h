@@ -6,6 +6,7 @@
 // header text. Only the photometric subset that the light outline can show is
 // accepted: type C photometry with ballast factors of 1.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,18 +68,24 @@ class IESProcessor {
   enum Result : int {
     Success = 0,
     NoFileName = 1,      // no path given
-    WrongFile = 2,       // empty, or the first line does not begin with "IESNA"
-    CannotOpen = 3,      // the file cannot be opened
+    WrongFile = 2,       // empty, the first line does not begin with "IESNA", or it is too long
+    CannotOpen = 3,      // the file cannot be opened, or is not a regular file
     InvalidData = 4,     // read completely, but the record fails isValid
-    ParsingFailed = 5,   // a number did not parse, or numbers follow the candela table
+    ParsingFailed = 5,   // a number did not parse, numbers follow the candela table, or a line is too long
     UnexpectedEnd = 6,   // the numbers ended before the candela table was complete
   };
 
   // Reads the file at path (null for none) into data. Returns a Result code;
-  // on every code but Success the record is left cleared. Numbers are read
-  // with a period as the decimal separator whatever the process locale, and
-  // the process locale is left alone.
+  // on every code but Success the record is left cleared. Only a regular
+  // file is read: anything else (a folder, a device, a pipe) is CannotOpen.
+  // A line longer than kMaxLineLength bytes ends the read: WrongFile when it
+  // is the first line, ParsingFailed otherwise (LM-63 lines are far
+  // shorter). Numbers are read with a period as the decimal separator
+  // whatever the process locale, and the process locale is left alone.
   static int parse(const wchar_t* path, IESLightData& data);
+
+  // The longest line read, in bytes (1 MiB).
+  static constexpr std::size_t kMaxLineLength = std::size_t(1) << 20;
 
   // Angles in degrees closer than 2^-23 count as equal.
   static constexpr double kAngleEpsilon = 1.1920928955078125e-7;
