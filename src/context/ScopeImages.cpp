@@ -203,10 +203,17 @@ mxo::Image Scope::loadImage(const MString& path, const std::string& key, const M
   // The colour space is carried here for the loaders; neither applies one.
   (void)colorSpace;
   mxo::Image image;
-  // The renderer reads only files that exist as named; the host's texture
-  // manager is asked in every other case.
+  // The renderer is given only files that exist as named; what it cannot
+  // read (it throws for a damaged file) goes to the host's texture manager,
+  // which is asked in every other case too.
   std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::u8path(key), ec)) image = mxo::Image(d_->context, path);
+  if (std::filesystem::is_regular_file(std::filesystem::u8path(key), ec)) {
+    try {
+      image = mxo::Image(d_->context, path);
+    } catch (const std::exception&) {
+      image = mxo::Image();
+    }
+  }
   if (!image.isValid()) {
     try {
       image = imageThroughTextureManager(d_->context, path);

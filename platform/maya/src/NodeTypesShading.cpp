@@ -208,8 +208,8 @@ void registerMaterials(Host& h) {
 }
 
 // The placement attributes that a file texture takes from its
-// place2dTexture.
-std::vector<AttrPtr> placementInputs() {
+// place2dTexture (whose "rotateUV" has the short name "r", the file's "ro").
+std::vector<AttrPtr> placementInputs(bool placeNode) {
   return {float2("coverage", "c", {"coverageU", "cu", 1}, {"coverageV", "cv", 1}),
           float2("translateFrame", "tf", {"translateFrameU", "tfu", 0}, {"translateFrameV", "tfv", 0}),
           dbl("rotateFrame", "rf", 0),
@@ -220,7 +220,7 @@ std::vector<AttrPtr> placementInputs() {
           boolean("wrapV", "wv", true),
           float2("repeatUV", "re", {"repeatU", "reu", 1}, {"repeatV", "rev", 1}),
           float2("offset", "of", {"offsetU", "ofu", 0}, {"offsetV", "ofv", 0}),
-          dbl("rotateUV", "ro", 0),
+          dbl("rotateUV", placeNode ? "r" : "ro", 0),
           float2("noiseUV", "n", {"noiseU", "nu", 0}, {"noiseV", "nv", 0}),
           float2("vertexUvOne", "vt1", {"vertexUvOneU", "vt1u", 0}, {"vertexUvOneV", "vt1v", 0}),
           float2("vertexUvTwo", "vt2", {"vertexUvTwoU", "vt2u", 0}, {"vertexUvTwoV", "vt2v", 0}),
@@ -257,7 +257,12 @@ void registerTextures(Host& h) {
       output(float2("outSize", "os", {"outSizeX", "osx", 0}, {"outSizeY", "osy", 0})),
   };
   file.front()->usedAsFilename = true;
-  for (AttrPtr& a : placementInputs()) file.push_back(a);
+  for (AttrPtr& a : placementInputs(false)) file.push_back(a);
+  // The colour management settings, fed by the scene's colour management
+  // globals.
+  for (const AttrPtr& a : {boolean("colorManagementEnabled", "cme", true), boolean("colorManagementConfigFileEnabled", "cmcf", false),
+                     text("colorManagementConfigFilePath", "cmcp"), text("workingSpace", "ws", "scene-linear Rec 709/sRGB")})
+    file.push_back(a);
   shadingType(h, "file", fourCC("RTFT"), MFn::kFileTexture, "texture2d", file);
 
   shadingType(h, "checker", fourCC("RTCH"), MFn::kChecker, "texture2d",
@@ -300,10 +305,10 @@ void registerTextures(Host& h) {
                flt("hueNoise", "hn", 0), flt("satNoise", "sn", 0), flt("valNoise", "vn", 0),
                flt("hueNoiseFreq", "hnf", 0.5), flt("satNoiseFreq", "snf", 0.3), flt("valNoiseFreq", "vnf", 2)});
 
-  std::vector<AttrPtr> place = placementInputs();
+  std::vector<AttrPtr> place = placementInputs(true);
   place.insert(place.begin(), {uvCoord(), uvFilterSize()});
   place.push_back(boolean("fast", "f", false));
-  place.push_back(output(float2("outUV", "ouv", {"outU", "ou", 0}, {"outV", "ov", 0})));
+  place.push_back(output(float2("outUV", "o", {"outU", "ou", 0}, {"outV", "ov", 0})));
   place.push_back(
       output(float2("outUvFilterSize", "ofs", {"outUvFilterSizeX", "ofsx", 0}, {"outUvFilterSizeY", "ofsy", 0})));
   shadingType(h, "place2dTexture", fourCC("RPL2"), MFn::kPlace2dTexture, "node", place);

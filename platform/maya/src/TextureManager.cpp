@@ -47,7 +47,10 @@ std::size_t sampleBytes(ImageFile::Sample s) { return s == ImageFile::kByte ? 1 
 bool readImageFile(const std::string& path, bool asFloat, ImageFile& out) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-  auto in = OIIO::ImageInput::open(path);
+  // The samples as the file stores them: colours not multiplied by alpha.
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  auto in = OIIO::ImageInput::open(path, &config);
   if (!in) {
     OIIO::geterror();  // taken, so that it does not linger for the next caller
     return false;
