@@ -192,13 +192,9 @@ void Scope::onNodeDirty(Data& data, const MObject& node) {
 
 bool Scope::isCycle(const std::string& key, const MObject& node) const {
   const auto& active = d_->translation.active;
-  size_t first = active.size();
-  for (size_t i = 0; i < active.size(); ++i)
-    if (active[i].first == key) {
-      first = i;
-      break;
-    }
-  if (first == active.size()) return false;
+  const auto found = d_->translation.activeIndex.find(key);
+  if (found == d_->translation.activeIndex.end()) return false;
+  const size_t first = found->second;
   MString names;
   for (size_t i = first; i < active.size(); ++i) names += MFnDependencyNode(active[i].second).name() + " -> ";
   const MString name = MFnDependencyNode(node).name();

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,11 @@ class Scope {
     int depth = 0;
     // The values computed so far, by node (and, for plusMinusAverage, by
     // the output it is read through).
-    std::map<std::string, mxo::Value> values;
-    // The nodes being translated, outermost first, with their keys.
+    std::unordered_map<std::string, mxo::Value> values;
+    // The nodes being translated, outermost first, with their keys, and
+    // each key's place in that list.
     std::vector<std::pair<std::string, MObject>> active;
+    std::unordered_map<std::string, std::size_t> activeIndex;
   };
 
   struct Data {

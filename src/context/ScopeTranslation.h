@@ -4,7 +4,6 @@
 // is marked for the cycle test while it is.
 
 #include <string>
-#include <utility>
 
 #include <maya/MObject.h>
 
@@ -19,6 +18,7 @@ class Scope::TranslationScope {
     if (--data_.translation.depth > 0) return;
     data_.translation.values.clear();
     data_.translation.active.clear();
+    data_.translation.activeIndex.clear();
   }
   TranslationScope(const TranslationScope&) = delete;
   TranslationScope& operator=(const TranslationScope&) = delete;
@@ -30,10 +30,16 @@ class Scope::TranslationScope {
 // Marks the node, under its key, as being translated for its lifetime.
 class ActiveNode {
  public:
-  ActiveNode(Scope::Data& data, std::string key, const MObject& node) : data_(data) {
-    data_.translation.active.emplace_back(std::move(key), node);
+  ActiveNode(Scope::Data& data, const std::string& key, const MObject& node) : data_(data) {
+    Scope::Translation& t = data_.translation;
+    t.activeIndex.emplace(key, t.active.size());
+    t.active.emplace_back(key, node);
   }
-  ~ActiveNode() { data_.translation.active.pop_back(); }
+  ~ActiveNode() {
+    Scope::Translation& t = data_.translation;
+    t.activeIndex.erase(t.active.back().first);
+    t.active.pop_back();
+  }
   ActiveNode(const ActiveNode&) = delete;
   ActiveNode& operator=(const ActiveNode&) = delete;
 

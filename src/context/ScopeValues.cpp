@@ -4,6 +4,7 @@
 #include "context/Scope.h"
 
 #include <maya/MFn.h>
+#include <maya/MIntArray.h>
 #include <maya/MPlugArray.h>
 #include <maya/MStatus.h>
 
@@ -75,9 +76,12 @@ void Scope::getArrayValues(const MFnDependencyNode& node, const MString& attribu
   const MPlug array = node.findPlug(attribute, true, &status);
   if (!status) return;
   // The elements in use, in index order: a sparse array gives the values
-  // of the elements it has, as the host's own nodes read it.
-  const unsigned int count = array.numElements();
-  for (unsigned int i = 0; i < count; ++i) values.push_back(getValue(array.elementByPhysicalIndex(i)));
+  // of the elements it has, as the host's own nodes read it. The indices
+  // are asked for once.
+  MIntArray indices;
+  array.getExistingArrayAttributeIndices(indices);
+  for (unsigned int i = 0; i < indices.length(); ++i)
+    if (indices[i] >= 0) values.push_back(getValue(array.elementByLogicalIndex(static_cast<unsigned int>(indices[i]))));
 }
 
 }  // namespace Galvor
