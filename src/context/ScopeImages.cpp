@@ -145,7 +145,7 @@ mxo::Image imageThroughTextureManager(const mxo::Context& context, const MString
   std::size_t bytes = static_cast<std::size_t>(layout.bytes);
   const std::size_t channels = static_cast<std::size_t>(layout.channels);
   if (width == 0 || height == 0 || pitch < width * channels * bytes) throw std::runtime_error("unusable raster");
-  if (width * height * channels * 4 > kMaxImageBytes) throw std::runtime_error("raster too large");
+  if (width > kMaxImageBytes / height / channels / 4) throw std::runtime_error("raster too large");
 
   // Half floats become floats row by row, each source row read at its own
   // pitch; the converted rows are tightly packed.
@@ -318,6 +318,7 @@ mxo::Image placedImagePlane(const mxo::Context& context, const MTexture* texture
   const std::size_t channels = bpp / bytesPerChannel > 3 ? 3 : 1;
   const std::size_t W = std::size_t(width) * 2, H = std::size_t(height) * 2;
   const std::size_t d = channels * bytesPerChannel;
+  if (W > kMaxImageBytes / H / d) return mxo::Image();
   std::vector<unsigned char> out(W * H * d, 0);
 
   // The film gate in render pixels.
