@@ -37,8 +37,13 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/lights/SkyBuilder.cpp
   PROPERTIES COMPILE_OPTIONS "${OpenMP_CXX_FLAGS}")
 # The runtime only (threads are already linked): not the static pthread stub
-# the OpenMP module lists.
-target_link_libraries(marlox_core PUBLIC ${OpenMP_gomp_LIBRARY})
+# the OpenMP module lists. That is GNU's libgomp for g++, LLVM's libomp for
+# clang (the fuzz build).
+if(OpenMP_gomp_LIBRARY)
+  target_link_libraries(marlox_core PUBLIC ${OpenMP_gomp_LIBRARY})
+else()
+  target_link_libraries(marlox_core PUBLIC ${OpenMP_omp_LIBRARY})
+endif()
 
 # The licences of the data the tables come from travel with the module.
 set(SKY_LICENSE_DIR ${MODULE_DIR}/licenses)

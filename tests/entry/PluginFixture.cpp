@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "ScratchFolder.h"
 #include "mel/Interpreter.h"
@@ -21,6 +22,9 @@ void PluginTest::SetUp() {
   session().reset();
   // The host's Python is started before counting threads.
   MGlobal::executePythonCommand("pass");
+  // ThreadSanitizer starts a thread of its own at the first thread a
+  // program creates: have it there before counting.
+  std::thread([] {}).join();
   threadsBefore_ = threadCount();
   segvBefore_ = segvAction();
 }

@@ -38,7 +38,7 @@ HostRun runHost(const std::string& environment, const std::string& args) {
 TEST(UnloadLeaks, TwoCyclesLeaveNothingUnreachable) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "LeakSanitizer does not run beside ThreadSanitizer";
-#else
+#endif
   const std::filesystem::path scratch = makeScratchFolder("entry_unload_");
   ASSERT_FALSE(scratch.empty());
   // The host's embedded Python is never finalised: what it and the libraries
@@ -60,7 +60,6 @@ TEST(UnloadLeaks, TwoCyclesLeaveNothingUnreachable) {
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
-#endif
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "mel/Value.h"
 #include "NodeTypeFromTable.h"
+#include "SanitizerBuild.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void GLTest::SetUp() {
 
 void GLTest::TearDown() {
   session().reset();
+  // Closing the display unloads the GL driver: keep it for the leak checker.
+  sanitizerbuild::pinLoadedLibraries();
   mayahost::releaseLegacyContexts();
   stopServer();
   if (hadDisplay_)
@@ -106,6 +109,7 @@ void GLTest::stopServer() {
 }
 
 void GLTest::dropDisplay() {
+  sanitizerbuild::pinLoadedLibraries();
   mayahost::releaseLegacyContexts();
   unsetenv("DISPLAY");
 }

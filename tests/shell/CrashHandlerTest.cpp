@@ -20,6 +20,7 @@
 #include "shell/CrashHandler.h"
 #include "shell/os/DebugOutput.h"
 #include "shell/os/SignalSafeText.h"
+#include "SanitizerBuild.h"
 #include "TestFolder.h"
 
 namespace {
@@ -57,6 +58,12 @@ ChildResult runChild(const std::string& tmpdir, const std::function<void()>& bod
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    // A sanitizer's own fatal-signal handler would be the previous handler
+    // that ours hands the signal on to, and it ends the process its own way
+    // (exit code 1, not the signal): start from the default actions, as a
+    // plain process does.
+    if (sanitizerbuild::active())
+      for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(fatal, SIG_DFL);
     body();
     ::_exit(0);
   }
