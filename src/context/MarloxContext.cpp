@@ -369,6 +369,14 @@ std::vector<std::shared_ptr<MarloxObject>> MarloxContext::dirtyObjectList() cons
 
 // ---- Accessors and settings ------------------------------------------------------------------
 
+mxo::Shader MarloxContext::getShader(const MObject& shadingNode, bool force) {
+  return scope_.getShader(shadingNode, force);
+}
+
+mxo::Shader MarloxContext::getVolumeShader(const MObject& shadingNode, bool force) {
+  return scope_.getVolumeShader(shadingNode, force);
+}
+
 bool MarloxContext::aovEnabled(int id) const {
   return id >= 0 && static_cast<std::size_t>(id) < kAovSlots && aovEnabled_[static_cast<std::size_t>(id)];
 }

@@ -246,6 +246,8 @@ bool MarloxContext::updateScene(bool lock, const CancelPredicate& cancel) {
 }
 
 bool MarloxContext::applyPendingChanges(const CancelPredicate& cancel) {
+  // Image files that failed in the last update are tried again.
+  scope_.beginUpdate();
   applyChangedGlobals();
 
   // The scene-change mark is taken with the node lists, so that an event

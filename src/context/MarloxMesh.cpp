@@ -19,12 +19,13 @@
 
 #include <TolvanePelorin/qel.h>
 
+#include "context/Displacement.h"
 #include "context/MarloxContext.h"
 #include "context/MarloxEnvLight.h"
 #include "context/MarloxSky.h"
 #include "context/MeshTranslator.h"
 #include "context/NodeAttributeReaders.h"
-#include "context/ShadingNodes.h"
+#include "context/ShadingNode.h"
 #include "context/StateHash.h"
 #include "shell/MayaUtils.h"
 #include "wrapper/MarloxError.h"

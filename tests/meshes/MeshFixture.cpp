@@ -3,7 +3,9 @@
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MFnEnumAttribute.h>
 #include <maya/MFnMesh.h>
+#include <maya/MFnNumericAttribute.h>
 #include <maya/MFnPlugin.h>
 #include <maya/MIntArray.h>
 #include <maya/MPlug.h>
@@ -12,8 +14,9 @@
 #include <mayahost/Session.h>
 #include <mayahost/Testing.h>
 
+#include "context/Displacement.h"
 #include "context/MeshTranslator.h"
-#include "context/ShadingNodes.h"
+#include "context/ShadingNode.h"
 #include "mel/Value.h"
 #include "wrapper/MaterialSystem.h"
 
@@ -50,10 +53,29 @@ class TestMaterial : public Galvor::ShaderNode {
   }
 };
 
+// The displacement node with the attributes of the plug-in's node type.
 class TestDisplacement : public Galvor::Displacement {
  public:
   static void* create() { return new TestDisplacement; }
-  static MStatus initialize() { return MS::kSuccess; }
+  static MStatus initialize() {
+    MFnNumericAttribute numeric;
+    Galvor::Displacement::map = numeric.createColor("map", "m");
+    MPxNode::addAttribute(Galvor::Displacement::map);
+    MPxNode::addAttribute(numeric.create("minHeight", "mnh", MFnNumericData::kFloat, 0.0));
+    MPxNode::addAttribute(numeric.create("maxHeight", "mxh", MFnNumericData::kFloat, 1.0));
+    MPxNode::addAttribute(numeric.create("subdivision", "sub", MFnNumericData::kInt, 1));
+    MPxNode::addAttribute(numeric.create("creaseWeight", "cw", MFnNumericData::kFloat, 6.0));
+    MFnEnumAttribute enumeration;
+    MObject boundary = enumeration.create("boundary", "bd", 0);
+    enumeration.addField("Edge And Corner", 0);
+    enumeration.addField("Edge", 1);
+    MPxNode::addAttribute(boundary);
+    MObject out = numeric.createColor("outColor", "oc");
+    numeric.setWritable(false);
+    numeric.setStorable(false);
+    MPxNode::addAttribute(out);
+    return MS::kSuccess;
+  }
 };
 
 class TestTexture : public Galvor::ValueNode {
@@ -108,16 +130,7 @@ void MeshTest::material(const std::string& name, int surfaceType, int volumeType
       "connectAttr " + name + ".outColor " + name + "SG.surfaceShader");
 }
 
-void MeshTest::displacementNode(const std::string& name) {
-  mel("createNode meshTestDisplacement -n " + name + ";"
-      "addAttr -ln map -at \"float\" " + name + ";"
-      "addAttr -ln minHeight -at \"float\" -dv 0 " + name + ";"
-      "addAttr -ln maxHeight -at \"float\" -dv 1 " + name + ";"
-      "addAttr -ln subdivision -at long -dv 1 " + name + ";"
-      "addAttr -ln creaseWeight -at \"float\" -dv 6 " + name + ";"
-      "addAttr -ln boundary -at enum -en \"Edge And Corner=0:Edge=1\" " + name + ";"
-      "addAttr -ln outColor -at float3 -uac " + name);
-}
+void MeshTest::displacementNode(const std::string& name) { mel("createNode meshTestDisplacement -n " + name); }
 
 std::vector<mxo::Shape> MeshTest::translate(const std::string& shapeName) {
   return translateMeshShapes(context->getContext(), node(shapeName));

@@ -10,7 +10,8 @@
 //   shader of the type in "volumeType" (none when negative), or the surface
 //   shader itself when "volumeIsSurface" is on; as displacement node the
 //   node connected to its "displacement" attribute.
-// - "meshTestDisplacement" (a Galvor::Displacement).
+// - "meshTestDisplacement" (a Galvor::Displacement with the attributes of
+//   the plug-in's displacement node type).
 // - "meshTestTexture" (a Galvor::ValueNode): a UV lookup node, or the
 //   constant 0.5 when its "constant" attribute is on.
 
@@ -36,7 +37,7 @@ class MeshTest : public ContextTest {
   // A test material with a shading group "<name>SG"; its attributes set as
   // given (surfaceType, volumeType; volumeIsSurface when asked).
   void material(const std::string& name, int surfaceType, int volumeType = -1, bool volumeIsSurface = false);
-  // A displacement node with the attributes the settings reader meets.
+  // A displacement node of the test type.
   void displacementNode(const std::string& name);
 
   // translateMeshShapes of the shape on the built context.

@@ -222,8 +222,8 @@ TEST_F(MeshObjectTest, DisplacementComesFromTheGroupOrItsMaterial) {
   material("m", 1);
   mel("sets -e -fe mSG floor");
   displacementNode("d");
-  mel("createNode meshTestTexture -n tex; addAttr -ln constant -at bool tex; addAttr -ln outAlpha -at \"float\" tex;"
-      "connectAttr tex.outAlpha d.map");
+  mel("createNode meshTestTexture -n tex; addAttr -ln constant -at bool tex; addAttr -ln outColor -at float3 -uac tex;"
+      "connectAttr tex.outColor d.map");
   build();
   ASSERT_TRUE(update());
   MarloxMesh* floor = meshOf("floorShape");
@@ -241,9 +241,9 @@ TEST_F(MeshObjectTest, DisplacementComesFromTheGroupOrItsMaterial) {
        "setAttr d.creaseWeight 2",
        true, {-1, 2}, 3, 2, 2},
       {"setAttr tex.constant 1", false, {}, 0, 0, 0},  // a constant map displaces nothing
-      {"setAttr tex.constant 0; disconnectAttr tex.outAlpha d.map", false, {}, 0, 0, 0},  // nor does no map
+      {"setAttr tex.constant 0; disconnectAttr tex.outColor d.map", false, {}, 0, 0, 0},  // nor does no map
       // The group's displacement is no displacement node: the material's is asked.
-      {"connectAttr tex.outAlpha d.map; createNode lambert -n plain;"
+      {"connectAttr tex.outColor d.map; createNode lambert -n plain;"
        "connectAttr -f plain.outColor mSG.displacementShader; connectAttr d.message m.displacement",
        true, {-1, 2}, 3, 2, 2},
   };

@@ -191,6 +191,33 @@ TEST_F(SdkTest, NodeInputsAreTyped) {
   EXPECT_EQ(view.inputs.count("color1"), 0u);
 }
 
+TEST_F(SdkTest, TheCycleTestFollowsInputsAsTheyChange) {
+  // The cycle test skips nodes that no input names: the count of inputs
+  // naming a node must follow every change.
+  qel_material_system ms = newMaterialSystem(ctx);
+  qel_material_node a = newNode(ms, QEL_MATERIAL_NODE_ARITHMETIC);
+  qel_material_node b = newNode(ms, QEL_MATERIAL_NODE_ARITHMETIC);
+  qel_material_node c = newNode(ms, QEL_MATERIAL_NODE_ARITHMETIC);
+  ASSERT_EQ(qelMaterialNodeSetInputN(b, "color0", a), QEL_SUCCESS);  // b uses a
+  ASSERT_EQ(qelMaterialNodeSetInputN(c, "color0", b), QEL_SUCCESS);  // c uses b
+  EXPECT_EQ(qelMaterialNodeSetInputN(a, "color1", c), QEL_ERROR_INVALID_PARAMETER);
+  // b no longer uses a: a may use c.
+  ASSERT_EQ(qelMaterialNodeSetInputF(b, "color0", 1, 1, 1, 1), QEL_SUCCESS);
+  EXPECT_EQ(qelMaterialNodeSetInputN(a, "color1", c), QEL_SUCCESS);
+  EXPECT_EQ(qelMaterialNodeSetInputN(b, "color0", a), QEL_ERROR_INVALID_PARAMETER);
+  // Input replaced by another node, and a user deleted.
+  ASSERT_EQ(qelMaterialNodeSetInputN(a, "color1", nullptr), QEL_SUCCESS);
+  ASSERT_EQ(qelMaterialNodeSetInputN(b, "color0", a), QEL_SUCCESS);
+  ASSERT_EQ(qelObjectDelete(c), QEL_SUCCESS);
+  qel_material_node d = newNode(ms, QEL_MATERIAL_NODE_ARITHMETIC);
+  ASSERT_EQ(qelMaterialNodeSetInputN(d, "color0", b), QEL_SUCCESS);
+  EXPECT_EQ(qelMaterialNodeSetInputN(a, "color0", d), QEL_ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(qelObjectDelete(d), QEL_SUCCESS);
+  EXPECT_EQ(qelMaterialNodeSetInputN(a, "color0", b), QEL_ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(qelMaterialNodeSetInputN(b, "color0", nullptr), QEL_SUCCESS);
+  EXPECT_EQ(qelMaterialNodeSetInputN(a, "color0", b), QEL_SUCCESS);
+}
+
 TEST_F(SdkTest, NamedParametersFollowTheirTables) {
   EXPECT_EQ(qelContextSetParameter1u(ctx, "rendermode", 3), QEL_SUCCESS);
   EXPECT_EQ(qelContextSetParameter1f(ctx, "displaygamma", 2.2f), QEL_SUCCESS);

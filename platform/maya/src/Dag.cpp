@@ -90,9 +90,8 @@ void registerDagTypes(Host& h) {
   // objectGroups below instObjGroups carry the component lists of set members.
   AttrPtr gcl = makeTyped("objectGrpCompList", "gcl", MFnData::kComponentList);
   AttrPtr gid = num("objectGroupId", "gid", 0, MFnNumericData::kLong);
-  static const char* const groupRgb[] = {"R", "G", "B"};
-  AttrPtr gco =
-      makeNumericCompound("objectGrpColor", "gco", MFnNumericData::k3Float, groupRgb, MFnNumericData::kFloat);
+  // The wireframe colour index of the group, fed by its set's "memberWireframeColor".
+  AttrPtr gco = num("objectGrpColor", "gco", -1, MFnNumericData::kShort);
   AttrPtr og = makeCompound("objectGroups", "og", {gcl, gid, gco});
   og->array = true;
   AttrPtr iog = makeCompound("instObjGroups", "iog", {og});

@@ -3,6 +3,7 @@
 
 #include "internal/Graph.h"
 #include "internal/PlugAccess.h"
+#include "internal/ShadingTypes.h"
 
 namespace mayahost {
 namespace detail {
@@ -62,18 +63,17 @@ void registerBuiltinTypes(Host& h) {
               makeEnum("sourceType", "stp", {{"mel", 0}, {"python", 1}})});
   defineType(h, "unknown", MFn::kUnknown, "node", {});
 
-  // Shading.
-  AttrPtr outColor = color("outColor", "oc", 0, 0, 0);
-  outColor->writable = false;
-  defineType(h, "lambert", MFn::kLambert, "node",
-             {color("color", "c", 0.5f, 0.5f, 0.5f), color("transparency", "it", 0, 0, 0),
-              color("ambientColor", "ambc", 0, 0, 0), color("incandescence", "ic", 0, 0, 0),
-              makeNumeric("diffuse", "dc", MFnNumericData::kFloat, 0.8), outColor,
-              color("outTransparency", "ot", 0, 0, 0)});
+  // Shading (NodeTypesShading.cpp), then the sets that assign it.
+  registerShadingTypes(h);
   TypePtr set = defineType(h, "objectSet", MFn::kSet, "node",
                            {arrayOf(makeMessage("dagSetMembers", "dsm")),
                             arrayOf(makeMessage("dnSetMembers", "dnsm")),
-                            makeTyped("annotation", "an", MFnData::kString)});
+                            makeTyped("annotation", "an", MFnData::kString),
+                            makeNumeric("memberWireframeColor", "mwc", MFnNumericData::kShort, -1),
+                            makeMessage("partition", "pa"), arrayOf(makeMessage("groupNodes", "gn")),
+                            boolAttr("renderableOnlySet", "ro", false), boolAttr("verticesOnlySet", "vo", false),
+                            boolAttr("edgesOnlySet", "eo", false), boolAttr("facetsOnlySet", "fo", false),
+                            boolAttr("editPointsOnlySet", "ep", false)});
   (void)set;
   defineType(h, "shadingEngine", MFn::kShadingEngine, "objectSet",
              {color("surfaceShader", "ss", 0, 0, 0), color("volumeShader", "vs", 0, 0, 0),

@@ -11,6 +11,7 @@
 #include "internal/MeshComponents.h"
 #include "internal/MeshData.h"
 #include "internal/Notify.h"
+#include "internal/ShadingTypes.h"
 
 namespace mayahost {
 namespace detail {
@@ -364,7 +365,7 @@ Datum readDatum(Host& h, const PlugRef& p) {
   if (s.node && s.node->components && isStoredComponent(s.attr)) spillMeshComponents(*s.node, s.attr);
   Datum computed;
   if (dagCompute(h, s, computed) || meshCompute(h, s, computed) || renderingCompute(h, s, computed) ||
-      animCurveCompute(h, s, computed) || polyCompute(h, s, computed))
+      animCurveCompute(h, s, computed) || polyCompute(h, s, computed) || shadingCompute(h, s, computed))
     return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});

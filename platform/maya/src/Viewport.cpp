@@ -12,6 +12,7 @@
 #include <maya/MShaderInstance.h>
 
 #include "internal/Ui.h"
+#include "internal/Textures.h"
 #include "internal/Viewport.h"
 
 using namespace mayahost::detail;
@@ -69,7 +70,10 @@ MGeometryRequirements requirementsOf(const MRenderItemList& list) {
 namespace mayahost {
 
 namespace detail {
-void resetViewport() { overrides().clear(); }
+void resetViewport() {
+  overrides().clear();
+  resetTextures();
+}
 
 void releaseOverridesOf(void* creator) {
   auto& all = overrides();

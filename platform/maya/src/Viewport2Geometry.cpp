@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <sys/stat.h>
 
 #include <maya/MDagPath.h>
 #include <maya/MGlobal.h>
@@ -106,26 +105,7 @@ void MIndexBuffer::commit(void* buffer) {
 
 // --- textures and shaders -----------------------------------------------------
 
-void MTexture::addRef() { ++references_; }
-
-void MTexture::release() {
-  if (--references_ > 0) return;
-  --mayahost::detail::liveTextures;
-  delete this;
-}
-
-MTexture* MTextureManager::acquireTexture(const MString& filePath, const MString&, int, bool, const MString&, int) {
-  struct stat st;
-  if (filePath.isEmpty() || ::stat(filePath.asChar(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
-    return nullptr;
-  ++mayahost::detail::liveTextures;
-  return new MTexture(filePath);
-}
-
-void MTextureManager::releaseTexture(MTexture* texture) const {
-  if (texture) texture->release();
-}
-
+// The textures themselves are in TextureManager.cpp.
 MTextureManager* MRenderer::getTextureManager() const {
   static MTextureManager* manager = new MTextureManager();
   return manager;

@@ -105,7 +105,8 @@ class OPENMAYA_EXPORT MPlug {
 
   MPlug elementByLogicalIndex(unsigned int logicalIndex, MStatus* status = nullptr) const;
   MPlug elementByPhysicalIndex(unsigned int physicalIndex, MStatus* status = nullptr) const;
-  MPlug operator[](unsigned int physicalIndex) const { return elementByPhysicalIndex(physicalIndex); }
+  // The element at a logical index, as the host gives it.
+  MPlug operator[](unsigned int logicalIndex) const { return elementByLogicalIndex(logicalIndex); }
   MPlug array(MStatus* status = nullptr) const;
   unsigned int numElements(MStatus* status = nullptr) const;
   unsigned int evaluateNumElements(MStatus* status = nullptr) const { return numElements(status); }

@@ -53,6 +53,12 @@ OPENMAYA_EXPORT std::vector<unsigned char> lastImage(const MPxRenderer& renderer
                                                      unsigned int* height = nullptr, unsigned int* channels = nullptr,
                                                      unsigned int* bytesPerChannel = nullptr);
 
+// Viewport 2.0 texture rasters: the multiple of bytes their rows are padded
+// to (4 after a session reset), and the raw-data copies handed out by
+// MTexture::rawData and not yet freed.
+OPENMAYA_EXPORT void setTextureRowAlignment(unsigned int bytes);
+OPENMAYA_EXPORT int liveTextureRawDataCount();
+
 // The host's kind table: every kind it knows, the kinds that one answers
 // hasFn for (itself first, kBase last), and a kind's name ("kMesh").
 OPENMAYA_EXPORT std::vector<MFn::Type> knownKinds();

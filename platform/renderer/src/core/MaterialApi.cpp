@@ -24,8 +24,11 @@ const InputSpec& needInput(const Record& node, const char* name, qel_uint type) 
   return in;
 }
 
-// True when following the node inputs from start reaches target.
+// True when following the node inputs from start reaches target. A target
+// that no node uses is reached by nothing.
 bool reaches(Registry& reg, void* start, void* target) {
+  if (start != target)
+    if (const Record* t = reg.find(target); t && t->consumers == 0) return false;
   std::vector<void*> todo{start};
   std::set<void*> seen;
   while (!todo.empty()) {
@@ -72,7 +75,7 @@ QEL_API qel_int qelMaterialNodeSetInputF(qel_material_node node, const char* nam
     in.f[1] = y;
     in.f[2] = z;
     in.f[3] = w;
-    n.view.inputs[name] = in;
+    reg.setInput(n, name, &in);
     return QEL_SUCCESS;
   });
 }
@@ -83,7 +86,7 @@ QEL_API qel_int qelMaterialNodeSetInputN(qel_material_node node, const char* nam
     needInput(n, name, QEL_MATERIAL_NODE_INPUT_TYPE_FLOAT4);
     Record* src = reg.optional(input, Kind::MaterialNode);
     if (!src) {
-      n.view.inputs.erase(name);
+      reg.setInput(n, name, nullptr);
       return QEL_SUCCESS;
     }
     reg.sameContext(n, *src);
@@ -91,7 +94,7 @@ QEL_API qel_int qelMaterialNodeSetInputN(qel_material_node node, const char* nam
     qeltest::Input in;
     in.kind = "node";
     in.handle = input;
-    n.view.inputs[name] = in;
+    reg.setInput(n, name, &in);
     return QEL_SUCCESS;
   });
 }
@@ -104,7 +107,7 @@ QEL_API qel_int qelMaterialNodeSetInputU(qel_material_node node, const char* nam
     qeltest::Input in;
     in.kind = "uint";
     in.u = value;
-    n.view.inputs[name] = in;
+    reg.setInput(n, name, &in);
     return QEL_SUCCESS;
   });
 }
@@ -115,14 +118,14 @@ QEL_API qel_int qelMaterialNodeSetInputImageData(qel_material_node node, const c
     needInput(n, name, QEL_MATERIAL_NODE_INPUT_TYPE_IMAGE);
     Record* img = reg.optional(image, Kind::Image);
     if (!img) {
-      n.view.inputs.erase(name);
+      reg.setInput(n, name, nullptr);
       return QEL_SUCCESS;
     }
     reg.sameContext(n, *img);
     qeltest::Input in;
     in.kind = "image";
     in.handle = image;
-    n.view.inputs[name] = in;
+    reg.setInput(n, name, &in);
     return QEL_SUCCESS;
   });
 }

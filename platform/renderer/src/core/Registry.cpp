@@ -168,6 +168,10 @@ void Registry::destroy(Id id, bool withOwner, bool dropReferences) {
 
   it = objects_.find(id);
   if (it == objects_.end()) return;
+  // The nodes this one used lose a consumer.
+  for (const auto& [name, in] : it->second.view.inputs)
+    if (in.kind == "node")
+      if (Record* used = find(in.handle); used && used->consumers > 0) --used->consumers;
   deletions.push_back(qeltest::Deletion{toHandle(id), kindName(kind), withOwner});
   objects_.erase(it);
   if (dropReferences) scrub(id);
@@ -190,6 +194,19 @@ void Registry::scrub(Id id) {
     na.erase(std::remove_if(na.begin(), na.end(), [h](const qeltest::NodeAttachment& a) { return a.node == h; }),
              na.end());
   }
+}
+
+void Registry::setInput(Record& node, const std::string& name, const qeltest::Input* in) {
+  auto it = node.view.inputs.find(name);
+  if (it != node.view.inputs.end() && it->second.kind == "node")
+    if (Record* old = find(it->second.handle); old && old->consumers > 0) --old->consumers;
+  if (!in) {
+    if (it != node.view.inputs.end()) node.view.inputs.erase(it);
+    return;
+  }
+  if (in->kind == "node")
+    if (Record* used = find(in->handle)) ++used->consumers;
+  node.view.inputs[name] = *in;
 }
 
 void Registry::destroyAll() {

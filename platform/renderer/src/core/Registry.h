@@ -76,6 +76,10 @@ struct Record {
   std::uint64_t accumulated = 0;
   // Meshes only.
   std::shared_ptr<const MeshData> mesh;
+  // Material nodes only: how many node inputs of other nodes name this one
+  // (kept by Registry::setInput), so that the cycle test of a node that
+  // nothing uses yet costs nothing.
+  std::size_t consumers = 0;
 
   Id id() const { return toId(view.handle); }
   Id context() const { return toId(view.context); }
@@ -148,6 +152,11 @@ class Registry {
   // every reference to it held by other objects is dropped.
   void destroy(Id id, bool withOwner = false, bool dropReferences = true);
   void destroyAll();  // no log
+
+  // Sets (in non-null) or erases a material node's input by name, keeping
+  // the consumer counts of the nodes that inputs of kind "node" name. Every
+  // change of a node's inputs goes through here.
+  void setInput(Record& node, const std::string& name, const qeltest::Input* in);
 
   std::vector<Record*> ownedBy(Id owner, bool byContext);
   std::vector<Record*> all();

@@ -132,7 +132,7 @@ QELX_API qel_int qelxMaterialCommit(qelx_context context, qelx_material material
         qeltest::Input in;
         in.kind = "material";
         in.handle = material;
-        n->view.inputs[a.input] = in;
+        reg.setInput(*n, a.input, &in);
       }
     ++m.view.commits;
   });
