@@ -405,6 +405,22 @@ TEST_F(MaFileTest, SetAttrReadsTheFormsFilesWrite) {
   MIntArray quad;
   MFnMesh(path).getPolygonVertices(0, quad);
   EXPECT_EQ(std::vector<int>(quad.begin(), quad.end()), (std::vector<int>{0, 1, 2, 3}));
+  // One with nothing cached: the shape keeps the components the file stored.
+  std::ofstream(file) << "createNode transform -n \"t\";\ncreateNode mesh -n \"s\" -p \"t\";\n"
+                         "\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 2 0 0 0 2 0;\n"
+                         "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
+                         "\tsetAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n"
+                         "createNode polyBevel3 -n \"polyBevel1\";\n"
+                         "connectAttr \"polyBevel1.out\" \"s.i\";\n";
+  open(file);
+  MSelectionList stored;
+  ASSERT_TRUE(stored.add("s"));
+  ASSERT_TRUE(stored.getDagPath(0, path));
+  MFnMesh kept(path);
+  EXPECT_EQ(kept.numPolygons(), 1);
+  MPoint corner;
+  kept.getPoint(1, corner);
+  EXPECT_EQ(corner, MPoint(2, 0, 0));
 }
 
 TEST_F(MaFileTest, ValuesATypeCannotHoldAreRefused) {

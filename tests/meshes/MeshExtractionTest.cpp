@@ -1,6 +1,7 @@
 // Mesh extraction: unrolled triangles, degenerate corners, the UV-set
 // table, normals through the face-normal ids, smooth mesh preview, NURBS
-// parameters on the main thread, subdivision surfaces, a cube read from a
+// parameters on the main thread, subdivision surfaces, tessellations within
+// an update that leave nothing behind, a cube read from a
 // scene file, and the mends (failing queries, foreign corners, buffers that
 // cannot be had).
 #include <algorithm>
@@ -229,6 +230,36 @@ TEST_F(MeshExtractionTest, SubdivisionSurfacesAreTessellatedOneLevelDeep) {
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(triangles(arrays(shapes[0])), 48u);
   EXPECT_EQ(meshCount(), meshes);
+}
+
+TEST_F(MeshExtractionTest, TessellationsOfAnUpdateGoAgainAndAreNoNewsToTheContext) {
+  mel("createNode transform -n sheet; createNode nurbsSurface -n sheetShape -p sheet;"
+      "setAttr sheetShape.cached -type \"nurbsSurface\" 1 1 0 0 no 3 0 1 2 2 0 1 6 0 0 0 0 1 0 1 0 0 1 1 0 3 0 0 3 1 0;"
+      "setAttr sheetShape.useChordHeightRatio 0; setAttr sheetShape.modeU 3; setAttr sheetShape.numberU 2;"
+      "setAttr sheetShape.modeV 2; setAttr sheetShape.numberV 1");
+  MFloatPointArray points;
+  for (int i = 0; i < 4; ++i) points.append(MFloatPoint(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f, 0.0f));
+  MIntArray counts(1, 4);
+  const int loop[] = {0, 1, 3, 2};
+  MFnSubd subd;
+  MStatus status;
+  subd.createBaseMesh(false, 4, 1, points, counts, MIntArray(loop, 4), MObject::kNullObj, &status);
+  ASSERT_TRUE(status);
+  const size_t meshes = meshCount();
+  build();
+  ASSERT_TRUE(update());
+  ASSERT_NE(meshOf("sheetShape"), nullptr);
+  ASSERT_EQ(meshOf("sheetShape")->getElements().size(), 1u);
+  EXPECT_EQ(triangles(arrays(meshOf("sheetShape")->getElements()[0].shape)), 8u);  // two cuts per span
+  EXPECT_EQ(sceneShapes().size(), 2u);  // the sheet and the subdivision surface
+  EXPECT_EQ(meshCount(), meshes);
+  EXPECT_FALSE(context->needsUpdate());
+  // An edit of the surface: tessellated again, and again nothing is left.
+  mel("setAttr sheetShape.modeU 2");
+  ASSERT_TRUE(update());
+  EXPECT_EQ(triangles(arrays(meshOf("sheetShape")->getElements()[0].shape)), 4u);  // two cuts in all
+  EXPECT_EQ(meshCount(), meshes);
+  EXPECT_FALSE(context->needsUpdate());
 }
 
 TEST_F(MeshExtractionTest, ACubeReadFromASceneFileReachesTheRendererAsPolyCubeMakesIt) {
