@@ -76,9 +76,11 @@ TEST_F(MelProc, GlobalsAreSharedAcrossEvalsAndProcs) {
   Value v;
   ASSERT_TRUE(mel.getGlobal("gCount", v));
   EXPECT_EQ(v, Value::fromInt(7));
-  // A global is visible only where it is declared.
-  run("print $gCount;");
+  // A procedure sees a global only where it declares it; code outside every
+  // procedure sees the globals, as the host's command line does.
+  run("proc peekCount() { print $gCount; }\npeekCount;");
   EXPECT_FALSE(last.ok);
+  EXPECT_EQ(run("print $gCount;"), "7");
   // Its initial value is given when it is created, not on later declarations.
   EXPECT_EQ(run("global int $gCount = 0; print $gCount;"), "7");
   run("global string $gCount;");

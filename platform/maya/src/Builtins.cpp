@@ -117,6 +117,8 @@ void registerBuiltinCommands(Host& h) {
   registerDagCommands(h);
   registerSessionCommands(h);
   registerUiCommands(h);
+  registerWindowCommands(h);
+  registerRenderGlobalsCommands(h);
   registerAttributeCommands(h);
   registerPolyCommands(h);
   // The host's python command is there from the start, as in the host; the

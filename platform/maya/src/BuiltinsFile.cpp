@@ -80,6 +80,11 @@ mel::Value file(Host& h, Args& a) {
   auto names = a.positionalStrings();
   if (a.has("query")) {
     if (a.has("sceneName")) return mel::Value::fromString(h.sceneName);
+    // The scene's own namespace: its file name without the extension
+    // (nothing for an untitled scene).
+    if (a.has("namespace") && names.empty())
+      return strings(h.sceneName.empty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{fs::path(h.sceneName).stem().string()});
     if (a.has("reference")) {
       std::vector<std::string> out;
       for (const auto& r : h.references) out.push_back(r.resolved.empty() ? r.path : r.resolved);

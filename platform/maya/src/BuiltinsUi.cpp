@@ -30,9 +30,11 @@ std::vector<std::string> targets(const Args& a) {
   return names;
 }
 
+// A menu or menu item of that name (windows and their controls keep names
+// of their own).
 UiElement* element(const std::string& name) {
   for (auto& e : ui().elements)
-    if (e.name == name) return &e;
+    if (e.name == name && (e.kind == "menu" || e.kind == "menuItem")) return &e;
   return nullptr;
 }
 
@@ -54,15 +56,6 @@ std::string existingName(const Args& a) {
   if (names.empty()) fail(a.command() + ": No object given.");
   if (!element(names[0])) fail("Object '" + names[0] + "' not found.");
   return names[0];
-}
-
-// Removes an element and, for a menu, its items.
-void removeElement(const std::string& name) {
-  auto& elements = ui().elements;
-  elements.erase(std::remove_if(elements.begin(), elements.end(),
-                                [&](const UiElement& e) { return e.name == name || e.parent == name; }),
-                 elements.end());
-  if (ui().currentMenu == name) ui().currentMenu.clear();
 }
 
 mel::Value menuCmd(Host& h, Args& a) {
@@ -143,11 +136,24 @@ mel::Value deleteUI(Host& h, Args& a) {
   auto names = a.positionalStrings();
   if (names.empty()) fail("deleteUI: No object given.");
   for (const auto& name : names) {
-    const UiElement* e = element(name);
+    // By the flag's kind; without one a window first, then a menu, then any
+    // other control of the name.
+    const UiElement* e = nullptr;
+    if (a.has("menu") || a.has("menuItem")) {
+      e = element(name);
+    } else if (a.has("window")) {
+      e = findUiElement(name, "window");
+    } else {
+      if (!a.has("control")) e = findUiElement(name, "window");
+      if (!e && !a.has("control")) e = element(name);
+      for (const auto& c : ui().elements)
+        if (!e && c.name == name && c.kind != "window" && c.kind != "menu" && c.kind != "menuItem") e = &c;
+    }
     if (!e) fail("Object '" + name + "' not found.");
     if (a.has("menu") && e->kind != "menu") fail("deleteUI: '" + name + "' is not a menu.");
     if (a.has("menuItem") && e->kind != "menuItem") fail("deleteUI: '" + name + "' is not a menu item.");
-    removeElement(name);
+    if (a.has("window") && e->kind != "window") fail("deleteUI: '" + name + "' is not a window.");
+    removeUiElement(e);
   }
   return mel::Value();
 }
@@ -305,7 +311,7 @@ void registerUiCommands(Host& h) {
              {{"l", "label", 1}, {"c", "command", 1}, {"p", "parent", 1}, {"d", "divider", 1},
               {"ann", "annotation", 1}, {"ex", "exists", 0}, {"q", "query", 0}, {"e", "edit", 0}},
              [&h](Args& a) { return menuItemCmd(h, a); });
-  addBuiltin(h, "deleteUI", {{"m", "menu", 0}, {"mi", "menuItem", 0}}, [&h](Args& a) { return deleteUI(h, a); });
+  addBuiltin(h, "deleteUI", {{"m", "menu", 0}, {"mi", "menuItem", 0}, {"wnd", "window", 0}, {"ctl", "control", 0}}, [&h](Args& a) { return deleteUI(h, a); });
   addBuiltin(h, "modelEditor",
              {{"q", "query", 0}, {"e", "edit", 0}, {"ex", "exists", 0}, {"rom", "rendererOverrideName", 1}},
              [&h](Args& a) { return modelEditor(h, a); });

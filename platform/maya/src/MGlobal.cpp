@@ -4,6 +4,7 @@
 #include <maya/MSelectionList.h>
 
 #include "internal/Host.h"
+#include "internal/Ui.h"
 #include "mel/Value.h"
 
 using mayahost::LogKind;
@@ -25,6 +26,10 @@ void MGlobal::displayError(const MString& text) { host().append(LogKind::Error, 
 namespace {
 
 MStatus run(const MString& command, bool display, mel::Value* out) {
+  // The journal keeps the latest commands only: a long session stays small.
+  auto& journal = mayahost::detail::ui().commandJournal;
+  if (journal.size() >= 4096) journal.erase(journal.begin(), journal.begin() + 2048);
+  journal.push_back(command.str());
   mel::Value v;
   bool ok = host().execute(command.str(), display, &v);
   if (out) *out = v;

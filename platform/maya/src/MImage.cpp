@@ -1,7 +1,14 @@
 #include <maya/MImage.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+
+#include <maya/MString.h>
+
+#include <OpenImageIO/imageio.h>
 
 namespace {
 
@@ -75,4 +82,65 @@ void MImage::release() {
   floats_.clear();
   width_ = height_ = 0;
   type_ = kUnknown;
+  rgba_ = false;
+}
+
+MStatus MImage::convertPixelFormat(MPixelType type, double scale, double offset) {
+  if (type_ == kUnknown || (type != kByte && type != kFloat)) return MStatus::kInvalidParameter;
+  if (type == type_) return MStatus::kSuccess;
+  if (type == kByte) {
+    bytes_.resize(floats_.size());
+    for (size_t i = 0; i < floats_.size(); ++i) {
+      const double v = (floats_[i] * scale + offset) * 255.0;
+      bytes_[i] = static_cast<unsigned char>(std::isnan(v) ? 0.0 : std::clamp(std::round(v), 0.0, 255.0));
+    }
+    floats_.clear();
+    rgba_ = false;
+  } else {
+    floats_.resize(bytes_.size());
+    const double s = scale != 0.0 ? scale : 1.0;
+    for (size_t i = 0; i < bytes_.size(); ++i) floats_[i] = static_cast<float>((bytes_[i] / 255.0 - offset) / s);
+    bytes_.clear();
+  }
+  type_ = type;
+  return MStatus::kSuccess;
+}
+
+MStatus MImage::verticalFlip() {
+  if (type_ == kUnknown) return MStatus::kFailure;
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (unsigned int y = 0; y < height_ / 2; ++y) {
+    const size_t a = y * row, b = (height_ - 1 - y) * row;
+    if (type_ == kByte)
+      std::swap_ranges(bytes_.begin() + a, bytes_.begin() + a + row, bytes_.begin() + b);
+    else
+      std::swap_ranges(floats_.begin() + a, floats_.begin() + a + row, floats_.begin() + b);
+  }
+  return MStatus::kSuccess;
+}
+
+MStatus MImage::writeToFile(const MString& pathName, const MString& outputFormat) const {
+  if (type_ != kByte || bytes_.empty() || pathName.length() == 0) return MStatus::kFailure;
+  std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(outputFormat.str());
+  if (!out) return MStatus::kFailure;
+  // RGBA, top row first, as files hold them.
+  std::vector<unsigned char> rows(bytes_.size());
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (unsigned int y = 0; y < height_; ++y) {
+    const unsigned char* from = bytes_.data() + (height_ - 1 - y) * row;
+    unsigned char* to = rows.data() + y * row;
+    for (unsigned int x = 0; x < width_; ++x) {
+      to[x * 4 + 0] = from[x * 4 + (rgba_ ? 0 : 2)];
+      to[x * 4 + 1] = from[x * 4 + 1];
+      to[x * 4 + 2] = from[x * 4 + (rgba_ ? 2 : 0)];
+      to[x * 4 + 3] = from[x * 4 + 3];
+    }
+  }
+  // Formats without alpha get the colour alone.
+  const int channels = out->supports("alpha") ? 4 : 3;
+  OIIO::ImageSpec spec(static_cast<int>(width_), static_cast<int>(height_), channels, OIIO::TypeDesc::UINT8);
+  if (!out->open(pathName.str(), spec)) return MStatus::kFailure;
+  const bool written = out->write_image(OIIO::TypeDesc::UINT8, rows.data(), 4);
+  const bool closed = out->close();
+  return written && closed ? MStatus::kSuccess : MStatus::kFailure;
 }

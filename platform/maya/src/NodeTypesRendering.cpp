@@ -165,9 +165,24 @@ void registerRenderingTypes(Host& h) {
   defineType(h, "renderLayer", MFn::kRenderLayer, "node",
              {num("identification", "rlid", 0, MFnNumericData::kShort), boolAttr("renderable", "rndr", true),
               boolAttr("global", "g", false)});
+  // The render globals: the renderer, the frames and how image files are
+  // named (MCommonRenderSettingsData reads them); the resolution.
+  auto text = [](const char* n, const char* sn) { return makeTyped(n, sn, MFnData::kString); };
   defineType(h, "renderGlobals", MFn::kDependencyNode, "node",
-             {boolAttr("enableDefaultLight", "edl", true), makeTyped("currentRenderer", "ren", MFnData::kString),
-              num("startFrame", "fs", 1), num("endFrame", "ef", 10)});
+             {boolAttr("enableDefaultLight", "edl", true), text("currentRenderer", "ren"), num("startFrame", "fs", 1),
+              num("endFrame", "ef", 10), num("byFrameStep", "bfs", 1), boolAttr("animation", "an", false),
+              num("imageFormat", "outf", 7, MFnNumericData::kInt), text("imfPluginKey", "imfkey"),
+              text("imageFilePrefix", "ifp"), num("outFormatControl", "oft", 0, MFnNumericData::kShort),
+              text("outFormatExt", "oe"), boolAttr("putFrameBeforeExt", "pff", true),
+              num("periodInExt", "peie", 1, MFnNumericData::kShort),
+              num("extensionPadding", "ep", 1, MFnNumericData::kShort), boolAttr("useRenderRegion", "urr", false),
+              boolAttr("skipExistingFrames", "sef", false), text("preMel", "pram"), text("postMel", "poam"),
+              text("preRenderLayerMel", "prlm"), text("postRenderLayerMel", "polm"), text("preRenderMel", "prm"),
+              text("postRenderMel", "pom"), boolAttr("renderAll", "rall", true)});
+  defineType(h, "resolution", MFn::kDependencyNode, "node",
+             {num("width", "w", 640, MFnNumericData::kInt), num("height", "h", 480, MFnNumericData::kInt),
+              num("deviceAspectRatio", "dar", 1.333, MFnNumericData::kFloat),
+              num("pixelAspect", "pa", 1, MFnNumericData::kFloat), boolAttr("aspectLock", "al", false)});
 }
 
 bool renderingCompute(Host& h, const PlugRef& p, Datum& out) {
@@ -197,6 +212,7 @@ void createRenderingDefaultNodes(Host& h) {
       parsePlug(h, "defaultRenderLayer.identification", dst, nullptr))
     connectPlugs(h, src, dst, true, nullptr);
   makeDefaultNode(h, "renderGlobals", "defaultRenderGlobals");
+  makeDefaultNode(h, "resolution", "defaultResolution");
   NodePtr layers = makeDefaultNode(h, "displayLayerManager", "layerManager");
   NodePtr defaultLayer = makeDefaultNode(h, "displayLayer", "defaultLayer");
   if (layers && defaultLayer && parsePlug(h, "layerManager.displayLayerId[0]", src, nullptr) &&

@@ -43,7 +43,11 @@ void Session::reset() {
 
 mel::Interpreter& Session::interpreter() { return host().interpreter(); }
 
-void Session::setMode(MGlobal::MMayaState mode) { host().mode = mode; }
+void Session::setMode(MGlobal::MMayaState mode) {
+  host().mode = mode;
+  // The interface comes with its main window and progress bar.
+  if (mode != MGlobal::kBatch) detail::ensureMainWindow(host());
+}
 MGlobal::MMayaState Session::mode() const { return static_cast<MGlobal::MMayaState>(host().mode.load()); }
 
 void Session::newScene() { detail::newScene(host()); }
@@ -179,6 +183,14 @@ void Session::clearDialogs() {
 
 std::vector<ProgressState> Session::progressHistory() const { return host().progressHistory; }
 ProgressState Session::progressWindow() const { return host().progress; }
+void Session::pressEscape() { detail::ui().escapePressed = true; }
+
+void Session::pressEscapeAtQuery(int n) {
+  detail::ui().escapeAtQuery = n > 0 ? detail::ui().interruptQueries + n : -1;
+}
+
+int Session::interruptQueries() const { return detail::ui().interruptQueries; }
+
 void Session::setProgressCancelAfter(int updates) {
   host().progressCancelAfter = updates;
   host().progressUpdates = 0;

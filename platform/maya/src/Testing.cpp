@@ -8,6 +8,7 @@
 
 #include "internal/Access.h"
 #include "internal/Kinds.h"
+#include "internal/Ui.h"
 
 namespace mayahost {
 namespace testing {
@@ -49,6 +50,10 @@ std::vector<MFn::Type> kindChain(MFn::Type kind) { return detail::kindChain(kind
 const char* kindName(MFn::Type kind) { return detail::fnName(kind); }
 
 MFn::Type kindOfNodeType(const char* typeName) { return typeName ? detail::kindOfNodeType(typeName) : MFn::kInvalid; }
+
+std::vector<std::string> executedCommands() { return detail::ui().commandJournal; }
+
+void clearExecutedCommands() { detail::ui().commandJournal.clear(); }
 
 }  // namespace testing
 }  // namespace mayahost

@@ -19,6 +19,60 @@ UiState& ui() {
 
 void resetUi() { ui() = UiState(); }
 
+UiElement* findUiElement(const std::string& name, const std::string& kind) {
+  UiState& s = ui();
+  for (auto& e : s.elements)
+    if (e.name == name && (kind.empty() || e.kind == kind)) return &e;
+  if (s.mainWindow && name == s.mainProgressBar.name && (kind.empty() || kind == "progressBar"))
+    return &s.mainProgressBar;
+  return nullptr;
+}
+
+std::string uiElementPath(const UiElement& element) {
+  return element.parent.empty() ? element.name : element.parent + "|" + element.name;
+}
+
+void removeUiElement(const UiElement* element) {
+  if (!element) return;
+  UiState& s = ui();
+  const std::string name = element->name;
+  const std::string path = uiElementPath(*element);
+  const bool menu = element->kind == "menu";
+  auto below = [&](const UiElement& e) {
+    if (menu && e.kind == "menuItem" && e.parent == name) return true;
+    return e.parent == path || e.parent.compare(0, path.size() + 1, path + "|") == 0;
+  };
+  const bool parentGoes = s.currentParent == path || s.currentParent.compare(0, path.size() + 1, path + "|") == 0;
+  std::vector<UiElement> kept;
+  for (const UiElement& e : s.elements)
+    if (&e != element && !below(e)) kept.push_back(e);
+  s.elements.swap(kept);
+  if (s.currentMenu == name && menu) s.currentMenu.clear();
+  if (parentGoes) s.currentParent.clear();
+}
+
+bool queryInterrupt() {
+  UiState& s = ui();
+  ++s.interruptQueries;
+  if (s.escapeAtQuery > 0 && s.interruptQueries >= s.escapeAtQuery) {
+    s.escapePressed = true;
+    s.escapeAtQuery = -1;
+  }
+  return s.escapePressed;
+}
+
+void ensureMainWindow(Host& h) {
+  UiState& s = ui();
+  if (!s.mainWindow) {
+    s.mainWindow = true;
+    s.mainProgressBar = UiElement();
+    s.mainProgressBar.name = kMainProgressBarName;
+    s.mainProgressBar.kind = "progressBar";
+    s.mainProgressBar.parent = kMainWindowName;
+  }
+  if (h.interp) h.interp->setGlobal("gMainProgressBar", mel::Value::fromString(kMainProgressBarName));
+}
+
 std::string registeringPlugin(Host& h, const void* address) {
   if (h.loading) return h.loading->name;
   Dl_info info;
@@ -103,6 +157,14 @@ bool uiElementExists(const std::string& name) {
     if (e.name == name) return true;
   return false;
 }
+
+bool findUiElement(const std::string& name, UiElement* out, const std::string& kind) {
+  const UiElement* e = detail::findUiElement(name, kind);
+  if (e && out) *out = *e;
+  return e != nullptr;
+}
+
+std::vector<std::string> launchedFolders() { return ui().launchedFolders; }
 
 std::vector<UiElement> menuItems(const std::string& menu) {
   std::vector<UiElement> out;

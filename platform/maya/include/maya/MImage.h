@@ -1,11 +1,15 @@
 #pragma once
 // An image in memory: width x height pixels of four channels, bytes or
-// floats. Swatches and textures hand their pixels to the host through it.
+// floats, the bottom row first as the host keeps images. Byte pixels are in
+// the host's order, blue, green, red, alpha, unless marked RGBA; float
+// pixels are in the order they were given. Swatches and textures hand their
+// pixels to the host through it, and it writes image files.
 
 #include <memory>
 #include <vector>
 
 #include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <maya/MTypes.h>
 
 class OPENMAYA_EXPORT MImage {
@@ -33,10 +37,26 @@ class OPENMAYA_EXPORT MImage {
   MStatus getDepth(unsigned int& depth) const;
   void release();
 
+  // The channel order of byte pixels: RGBA when true, BGRA (the default)
+  // when false.
+  void setRGBA(bool rgba) { rgba_ = rgba; }
+  bool isRGBA() const { return rgba_; }
+  // Turns float pixels into bytes (value x scale + offset, times 255,
+  // clamped) or bytes into floats (the inverse). Bytes made from floats are
+  // in the host's byte order, BGRA, whatever the floats were marked.
+  MStatus convertPixelFormat(MPixelType type, double scale = 1.0, double offset = 0.0);
+  MStatus verticalFlip();
+  // Writes the byte pixels as an image file of the format named like its
+  // extension ("png", "jpg", "tif", "iff" ...), top row first; fails for an
+  // empty image, float pixels, a format the host cannot write or a file
+  // that cannot be written.
+  MStatus writeToFile(const MString& pathName, const MString& outputFormat = "iff") const;
+
  private:
   unsigned int width_ = 0;
   unsigned int height_ = 0;
   MPixelType type_ = kUnknown;
+  bool rgba_ = false;
   mutable std::vector<unsigned char> bytes_;
   mutable std::vector<float> floats_;
 };

@@ -165,6 +165,17 @@ class OPENMAYA_EXPORT Session {
   ProgressState progressWindow() const;
   void setProgressCancelAfter(int updates);
 
+  // The Esc key, as the user presses it: it interrupts the running
+  // interruptable main progress bar (progressBar -q -isCancelled) and
+  // MComputation, and stays pressed until the progress or the computation it
+  // interrupted ends; pressed while nothing runs, it waits for the next one.
+  // pressEscapeAtQuery presses it as the nth interrupt query from now is
+  // made (0 or less: never); interruptQueries counts the queries made since
+  // the reset.
+  void pressEscape();
+  void pressEscapeAtQuery(int n);
+  int interruptQueries() const;
+
   // Renderers and file translators registered by plug-ins. The session makes
   // one instance of each on first request and deletes it on deregistration.
   std::vector<std::string> rendererNames() const;

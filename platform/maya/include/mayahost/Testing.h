@@ -59,6 +59,12 @@ OPENMAYA_EXPORT std::vector<unsigned char> lastImage(const MPxRenderer& renderer
 OPENMAYA_EXPORT void setTextureRowAlignment(unsigned int bytes);
 OPENMAYA_EXPORT int liveTextureRawDataCount();
 
+// The MEL texts run through MGlobal::executeCommand (any of its forms)
+// since the session's reset or the last clear, in order (at least the last
+// 2048). Main thread.
+OPENMAYA_EXPORT std::vector<std::string> executedCommands();
+OPENMAYA_EXPORT void clearExecutedCommands();
+
 // The host's kind table: every kind it knows, the kinds that one answers
 // hasFn for (itself first, kBase last), and a kind's name ("kMesh").
 OPENMAYA_EXPORT std::vector<MFn::Type> knownKinds();

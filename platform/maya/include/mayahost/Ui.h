@@ -22,19 +22,38 @@ OPENMAYA_EXPORT std::vector<std::string> modelPanels();
 OPENMAYA_EXPORT std::string panelRenderOverride(const std::string& panel);
 OPENMAYA_EXPORT bool setPanelRenderOverride(const std::string& panel, const std::string& overrideName);
 
-// Menus and menu items made by the menu and menuItem commands.
+// Menus and menu items made by the menu and menuItem commands, and windows
+// with their layouts and controls (window, columnLayout, text, progressBar).
 struct UiElement {
   std::string name;
-  std::string kind;    // "menu" or "menuItem"
-  std::string parent;  // a menu's window, an item's menu
-  std::string label;
+  std::string kind;    // "menu", "menuItem", "window", "columnLayout", "text" or "progressBar"
+  std::string parent;  // a menu's window, an item's menu, a control's window or layout
+  std::string label;   // a window's title, a text's label
   std::string command;
   bool divider = false;
+  bool visible = true;
+  bool shown = false;  // a window after showWindow
+  int width = 0;
+  int height = 0;
+  // Progress bars.
+  int progress = 0;
+  int minValue = 0;
+  int maxValue = 100;
+  std::string annotation;
+  std::string status;
+  bool inProgress = false;  // the main bar between -beginProgress and -endProgress
+  bool interruptable = false;
 };
 OPENMAYA_EXPORT std::vector<UiElement> uiElements();
 OPENMAYA_EXPORT bool uiElementExists(const std::string& name);
 // The items of a menu, in order.
 OPENMAYA_EXPORT std::vector<UiElement> menuItems(const std::string& menu);
+
+// The first element of that name (of that kind when given); false when none.
+OPENMAYA_EXPORT bool findUiElement(const std::string& name, UiElement* out, const std::string& kind = std::string());
+// The folders that launch -dir was asked to open, in order; nothing is
+// started.
+OPENMAYA_EXPORT std::vector<std::string> launchedFolders();
 
 // Swatch renderers by name, in registration order.
 OPENMAYA_EXPORT std::vector<std::string> swatchRenderers();

@@ -445,6 +445,13 @@ VarPtr Evaluator::findVar(const std::string& name, Frame& f) const {
     auto v = it->find(name);
     if (v != it->end()) return v->second;
   }
+  // Code outside every procedure sees the global variables, as the host's
+  // command line does ($gMainProgressBar and the like); procedures declare
+  // the globals they use.
+  if (!f.proc) {
+    auto g = globals.find(name);
+    if (g != globals.end()) return g->second;
+  }
   return nullptr;
 }
 

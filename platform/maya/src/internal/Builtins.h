@@ -56,6 +56,8 @@ void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
 void registerAttributeCommands(Host& h);
 void registerPolyCommands(Host& h);
+// renderSettings and editRenderLayerGlobals (RenderGlobals.cpp).
+void registerRenderGlobalsCommands(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost

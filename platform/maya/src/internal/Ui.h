@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <mayahost/RenderView.h>
 #include <mayahost/Ui.h>
 
 #include "internal/Host.h"
@@ -53,7 +54,36 @@ struct UiState {
   std::vector<std::string> shaderPaths;
   std::vector<RenderGlobalsRenderer> renderers;
   std::map<std::string, std::vector<MelHookCallback>> hooks;
+  // The host's own main window and its progress bar (not among the
+  // elements that plug-ins and scripts make).
+  bool mainWindow = false;
+  UiElement mainProgressBar;
+  // Where a new control goes: the last window or layout made.
+  std::string currentParent;
+  // Folders that launch -dir was asked to open (nothing is started).
+  std::vector<std::string> launchedFolders;
+  // The Render View, and the region the user marked in it.
+  RenderViewState renderView;
+  bool regionMarked = false;
+  unsigned int region[4] = {0, 0, 0, 0};  // left, right, bottom, top
+  // The Esc key: pressed and not yet consumed by the end of the progress or
+  // computation it interrupted. Tests press it, or script it to be pressed
+  // at the nth interrupt query.
+  bool escapePressed = false;
+  int escapeAtQuery = -1;
+  int interruptQueries = 0;
+  // The MEL commands that plug-ins ran through MGlobal::executeCommand, in
+  // order (mayahost/Testing.h): the latest few thousand.
+  std::vector<std::string> commandJournal;
+  // MComputation: the running one (begin without end), interruptable or not.
+  bool computing = false;
+  bool computationInterruptable = false;
 };
+
+// Counts one query of the interrupt state (the main progress bar's
+// -isCancelled, MComputation::isInterruptRequested) and presses Esc when
+// the script says so; answers whether Esc is pressed.
+bool queryInterrupt();
 
 UiState& ui();
 void resetUi();
@@ -67,9 +97,30 @@ std::string registeringPlugin(Host& h, const void* address);
 // through leak ("swatch renderer N", "draw override C R", "render override N").
 void removeUiLeftovers(Host& h, const std::string& plugin, const std::function<void(const std::string&)>& leak);
 
+// The element of that name (null when none), the first of that kind when
+// kind is given (the main progress bar among them); and removing an element
+// with everything below it.
+UiElement* findUiElement(const std::string& name, const std::string& kind = std::string());
+// Removes the element and everything below it: a menu's items, a window's
+// layouts and controls (whose parent is the full path of what holds them,
+// "window|layout").
+void removeUiElement(const UiElement* element);
+// The element's full path: its parent's path, "|" and its name (the name
+// alone at the top).
+std::string uiElementPath(const UiElement& element);
+
+// The host's main window and its progress bar, which $gMainProgressBar
+// names; made when the session turns interactive.
+inline constexpr const char* kMainWindowName = "MayaWindow";
+inline constexpr const char* kMainProgressBarName = "MainHelpLineProgressBar";
+void ensureMainWindow(Host& h);
+
 // menu, menuItem, deleteUI, modelEditor, getPanel, renderer, callbacks,
 // getClassification.
 void registerUiCommands(Host& h);
+// window, columnLayout, text, showWindow, progressBar, refresh, launch and
+// renderWindowEditor.
+void registerWindowCommands(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost
