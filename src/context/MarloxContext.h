@@ -326,6 +326,8 @@ class MarloxContext {
   // (the first pass will be slow).
   bool isFirstPassWithEmptyShaderCache() const;
   std::int32_t passCount() const { return passCount_; }
+  // The render clock's reading when the accumulation started (RenderClock).
+  std::int32_t renderClockStart() const { return startClock_; }
 
   // Stores the size and, with a renderer context, makes new cleared frame
   // buffers for the enabled outputs (call after enabling them, and again

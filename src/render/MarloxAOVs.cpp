@@ -1,13 +1,16 @@
 #include "render/MarloxAOVs.h"
 
+#include <maya/MCommonSystemUtils.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnNumericData.h>
 #include <maya/MPlug.h>
 #include <maya/MPxNode.h>
+#include <maya/MRenderView.h>
 #include <maya/MStatus.h>
 
-#include "context/MarloxContext.h"
+#include "render/ImageFileOutput.h"
+#include "render/RenderStamp.h"
 #include "shell/AttributeFlags.h"
 #include "shell/MayaStatus.h"
 
@@ -38,27 +41,87 @@ MarloxAOV::MarloxAOV(int aovId, const char* aovName, const char* aovDisplayName,
 
 MarloxAOV::~MarloxAOV() = default;
 
+MarloxAOV::MarloxAOV(const MarloxAOV& other)
+    : id(other.id),
+      attribute(other.attribute),
+      displayName(other.displayName),
+      name(other.name),
+      pixelType(other.pixelType),
+      active(other.active),
+      pixels(other.pixels),
+      region(other.region),
+      frameWidth(other.frameWidth),
+      frameHeight(other.frameHeight) {
+  for (int i = 0; i < 4; ++i) channels[i] = other.channels[i];
+}
+
+MarloxAOV& MarloxAOV::operator=(const MarloxAOV& other) {
+  if (this == &other) return *this;
+  id = other.id;
+  attribute = other.attribute;
+  displayName = other.displayName;
+  name = other.name;
+  stampText = MString();
+  for (int i = 0; i < 4; ++i) channels[i] = other.channels[i];
+  pixelType = other.pixelType;
+  active = other.active;
+  pixels = other.pixels;
+  region = other.region;
+  frameWidth = other.frameWidth;
+  frameHeight = other.frameHeight;
+  stamp.reset();
+  return *this;
+}
+
 int MarloxAOV::channelCount() const {
   int n = 0;
   while (n < 4 && channels[n]) ++n;
   return n;
 }
 
-void MarloxAOV::read(MarloxContext& context, bool flip) {
-  const int width = static_cast<int>(context.width());
-  const int height = static_cast<int>(context.height());
-  if (width <= 0 || height <= 0) {
-    pixels.resize(0);
-    frameWidth = frameHeight = 0;
-    return;
-  }
-  const MarloxContext::Region region =
-      context.usesRegion() ? context.region() : MarloxContext::Region::whole(context.width(), context.height());
-  if (!MarloxContext::checkRegion(region, width, height)) return;
-  pixels.resize(static_cast<std::size_t>(region.width()) * region.height());
-  frameWidth = static_cast<int>(region.width());
-  frameHeight = static_cast<int>(region.height());
-  context.readFrameBuffer(pixels.pixels(), id, width, height, region, flip, true, true);
+bool MarloxAOV::regionEmpty() const { return region.right < region.left || region.top < region.bottom; }
+
+bool MarloxAOV::allocated() const {
+  return !regionEmpty() && pixels.pixels() &&
+         pixels.pixelCount() == static_cast<std::size_t>(region.width()) * region.height();
+}
+
+void MarloxAOV::readFrameBuffer(MarloxContext& context, bool flip) {
+  if (!active || !allocated()) return;
+  context.readFrameBuffer(pixels.pixels(), id, frameWidth, frameHeight, region, flip, true, true);
+  const bool wholeFrame = region.left == 0 && region.bottom == 0 && static_cast<int>(region.width()) == frameWidth &&
+                          static_cast<int>(region.height()) == frameHeight;
+  if (wholeFrame && stampText.length() > 0 && stamp)
+    stamp->draw(context, pixels.pixels(), frameWidth, frameHeight, flip, stampText);
+}
+
+void MarloxAOV::sendToRenderView() {
+  if (!allocated()) return;
+  MRenderView::updatePixels(region.left, region.right, region.bottom, region.top,
+                            reinterpret_cast<RV_PIXEL*>(pixels.pixels()), true);
+  if (frameWidth > 0 && frameHeight > 0)
+    MRenderView::refresh(0, static_cast<unsigned int>(frameWidth - 1), 0, static_cast<unsigned int>(frameHeight - 1));
+}
+
+MString MarloxAOV::outputPath(const MString& path) const {
+  const std::string p = path.str();
+  const std::size_t slash = p.rfind('/');
+  const std::string folder = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + name.str() + "/";
+  const std::string file = slash == std::string::npos ? p : p.substr(slash + 1);
+  MCommonSystemUtils::makeDirectory(folder.c_str());
+  return (folder + file).c_str();
+}
+
+bool MarloxAOV::writeImage(const MString& path, bool single, int formatCode) const {
+  if (!active || !allocated()) return true;
+  const MString target = single ? path : outputPath(path);
+  const int width = static_cast<int>(region.width());
+  const int height = static_cast<int>(region.height());
+  bool ok = writeImageFile(target, width, height, pixels.pixels(), formatCode);
+  // Layered formats also get the colour at the frame's own path.
+  if (id == MarloxAOVs::kColor && !single && formatCode == 36)
+    ok = writeImageFile(path, width, height, pixels.pixels(), formatCode) && ok;
+  return ok;
 }
 
 MarloxAOVs::MarloxAOVs() {
@@ -100,6 +163,8 @@ void MarloxAOVs::readFromGlobals(const MFnDependencyNode& globals) {
   MStatus status;
   MPlug shown = globals.findPlug("aovDisplayedInRenderView", true, &status);
   if (status && !shown.isNull()) displayedAov_ = shown.asShort();
+  // A value that names no output shows the colour.
+  if (displayedAov_ < 0 || displayedAov_ >= static_cast<short>(aovs_.size())) displayedAov_ = kColor;
   for (MarloxAOV& aov : aovs_) {
     if (aov.id == kColor || aov.id == kOpacity || aov.id == displayedAov_) {
       aov.active = true;
@@ -115,7 +180,47 @@ void MarloxAOVs::enableInContext(MarloxContext& context) const {
     if (aov.active) context.setAovEnabled(aov.id, true);
 }
 
-void MarloxAOVs::read(MarloxContext& context, bool flip) {
-  for (MarloxAOV& aov : aovs_)
-    if (aov.active) aov.read(context, flip);
+void MarloxAOVs::setRegion(const RenderRegion& region, int frameWidth, int frameHeight) {
+  region_ = region;
+  for (MarloxAOV& aov : aovs_) {
+    aov.region = region;
+    aov.frameWidth = frameWidth;
+    aov.frameHeight = frameHeight;
+  }
+}
+
+void MarloxAOVs::setRenderStampText(const MString& text) {
+  for (MarloxAOV& aov : aovs_) aov.stampText = text;
+}
+
+void MarloxAOVs::allocatePixels() {
+  for (MarloxAOV& aov : aovs_) {
+    if (!aov.active || aov.regionEmpty()) continue;
+    aov.pixels.resize(static_cast<std::size_t>(aov.region.width()) * aov.region.height());
+    aov.stamp = std::make_unique<RenderStamp>();
+  }
+}
+
+void MarloxAOVs::readFrameBuffers(MarloxContext& context, bool flip) {
+  for (MarloxAOV& aov : aovs_) aov.readFrameBuffer(context, flip);
+}
+
+MarloxAOV& MarloxAOVs::renderViewAOV() {
+  const short shown = displayedAov_ >= 0 && displayedAov_ < static_cast<short>(aovs_.size()) ? displayedAov_ : kColor;
+  return aovs_[static_cast<std::size_t>(shown)];
+}
+
+bool MarloxAOVs::writeImages(const MString& path, int formatCode) const {
+  int activeCount = 0;
+  for (const MarloxAOV& aov : aovs_)
+    if (aov.active) ++activeCount;
+  if (imageFormatExtension(formatCode) == "exr") {
+    const bool empty = region_.right < region_.left || region_.top < region_.bottom;
+    if (empty) return true;
+    return writeMultiLayerExr(path, static_cast<int>(region_.width()), static_cast<int>(region_.height()), formatCode,
+                              *this);
+  }
+  bool ok = true;
+  for (const MarloxAOV& aov : aovs_) ok = aov.writeImage(path, activeCount == 1, formatCode) && ok;
+  return ok;
 }

@@ -14,6 +14,7 @@
 #include "lights/MarloxLocationCmd.h"
 #include "lights/MarloxSkyLocator.h"
 #include "lights/MarloxSkyLocatorOverride.h"
+#include "render/MarloxCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -57,6 +58,7 @@ const std::vector<NodeTypeRegistration> kNodeTypes = {
 // marloxExport, marloxImport, marloxLocation, marloxConvertVRay,
 // QELXMLExport, QELAxfDLLDoesNotExist, QELXMLImport, QELImageComparing.
 const std::vector<CommandRegistration> kCommands = {
+    {MarloxCmd::kCommandName, &MarloxCmd::creator, &MarloxCmd::newSyntax},
     {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},

@@ -378,7 +378,9 @@ TEST_F(RenderPassTest, OpacityBecomesTheAlphaOnlyWhileItsOutputIsEnabled) {
   MarloxAOVs aovs;
   aovs.aov(0).active = true;
   aovs.aov(1).active = true;
-  aovs.read(*context, false);
+  aovs.setRegion(MarloxContext::Region::whole(w, h), w, h);
+  aovs.allocatePixels();
+  aovs.readFrameBuffers(*context, false);
   ASSERT_EQ(aovs.aov(0).frameWidth, w);
   ASSERT_EQ(aovs.aov(0).pixels.pixelCount(), std::size_t(w * h));
   const float* colour = aovs.aov(0).pixels.pixels();

@@ -29,7 +29,7 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
   EXPECT_EQ(pluginNodeTypes(),
             (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight", "QELRenderPass"}));
   // The AxF converter library is not on this machine.
-  EXPECT_EQ(pluginCommands(), (Strings{"marloxLocation", "QELAxfDLLDoesNotExist"}));
+  EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxLocation", "QELAxfDLLDoesNotExist"}));
   mel("QELAxfDLLDoesNotExist -scene");
   EXPECT_EQ(nodeCount("TolvanePelorinGlobals"), 1);
   EXPECT_EQ(mel("getClassification QELRenderPass").asStringArray(), Strings{"rendernode/marlox/renderpass"});
@@ -95,7 +95,7 @@ TEST_F(PluginTest, WithTheAxfConverterPresentItsMarkerCommandIsNeitherRegistered
   testing::internal::CaptureStderr();
   ASSERT_TRUE(load());
   EXPECT_FALSE(commandExists("QELAxfDLLDoesNotExist"));
-  EXPECT_EQ(pluginCommands(), (Strings{"marloxLocation"}));
+  EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxLocation"}));
   ASSERT_TRUE(unload());
   const std::string stderrText = testing::internal::GetCapturedStderr();
   EXPECT_EQ(stderrText.find("API error detected"), std::string::npos) << stderrText;

@@ -44,7 +44,7 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
     expectLine(r.out, "Version: 2.2.4.0");
     expectLine(r.out, "Vendor: Brellan");
     expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass");
-    expectLine(r.out, "Commands: marloxLocation QELAxfDLLDoesNotExist");
+    expectLine(r.out, "Commands: marlox marloxLocation QELAxfDLLDoesNotExist");
     expectLine(r.out, "Render settings node: TolvanePelorinGlobals");
     expectLine(r.out, "  completionCriteriaIterations: 100");
     expectLine(r.out, "Renderers: marlox (Tolvane Pelorin)");

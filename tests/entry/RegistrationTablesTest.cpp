@@ -33,7 +33,10 @@ TEST(RegistrationTables, TheRowsPresentNow) {
   const CommandRegistration* axf = findCommandRegistration("QELAxfDLLDoesNotExist");
   ASSERT_NE(axf, nullptr);
   EXPECT_NE(axf->condition, nullptr);
-  EXPECT_EQ(findCommandRegistration("marlox"), nullptr);  // comes with the render command
+  const CommandRegistration* marlox = findCommandRegistration("marlox");
+  ASSERT_NE(marlox, nullptr);
+  EXPECT_EQ(marlox->condition, nullptr);
+  EXPECT_EQ(&commandRegistrations().front(), marlox);  // the first command
 
   EXPECT_STREQ(gltfTranslatorRegistration().name, "QEL GLTF");
 }

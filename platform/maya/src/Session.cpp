@@ -185,6 +185,8 @@ std::vector<ProgressState> Session::progressHistory() const { return host().prog
 ProgressState Session::progressWindow() const { return host().progress; }
 void Session::pressEscape() { detail::ui().escapePressed = true; }
 
+void Session::holdEscape(bool held) { detail::ui().escapeHeld = held; }
+
 void Session::pressEscapeAtQuery(int n) {
   detail::ui().escapeAtQuery = n > 0 ? detail::ui().interruptQueries + n : -1;
 }

@@ -58,7 +58,7 @@ bool queryInterrupt() {
     s.escapePressed = true;
     s.escapeAtQuery = -1;
   }
-  return s.escapePressed;
+  return s.escapePressed || s.escapeHeld;
 }
 
 void ensureMainWindow(Host& h) {

@@ -174,6 +174,9 @@ class OPENMAYA_EXPORT Session {
   // the reset.
   void pressEscape();
   void pressEscapeAtQuery(int n);
+  // Esc held down: every interrupt query reports it, whatever ends, until
+  // it is released.
+  void holdEscape(bool held);
   int interruptQueries() const;
 
   // Renderers and file translators registered by plug-ins. The session makes

@@ -70,6 +70,7 @@ struct UiState {
   // computation it interrupted. Tests press it, or script it to be pressed
   // at the nth interrupt query.
   bool escapePressed = false;
+  bool escapeHeld = false;
   int escapeAtQuery = -1;
   int interruptQueries = 0;
   // The MEL commands that plug-ins ran through MGlobal::executeCommand, in

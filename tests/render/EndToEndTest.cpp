@@ -1,0 +1,1 @@
+// The host program rendering scene files end to end.
