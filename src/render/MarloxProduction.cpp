@@ -167,7 +167,9 @@ bool MarloxProduction::pollProgress() {
     Hold hold(contextLock_);
     if (progressBars_ && context_) {
       progressBars_->setProgress(context_->progress());
-      cancelled_.store(progressBars_->isCancelled());
+      // Only the user's cancel is taken here: a cancel made elsewhere (the
+      // render going away) stays.
+      if (progressBars_->isCancelled()) cancelled_.store(true);
       if (cancelled_.load()) progressBars_.reset();  // the window closes
     }
   }

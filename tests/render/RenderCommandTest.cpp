@@ -99,9 +99,7 @@ TEST_F(RenderCommandTest, SizesCamerasAndRegionsAreChecked) {
   for (const Case& c : cases) {
     mayahost::Session::current().clearLog();
     EXPECT_FALSE(tryMel(c.command)) << c.command;
-    bool found = false;
-    for (const auto& e : errors()) found = found || e.rfind(c.error, 0) == 0;
-    EXPECT_TRUE(found) << c.command << " should say " << c.error;
+    EXPECT_TRUE(hasErrorStartingWith(c.error)) << c.command << " should say " << c.error;
   }
   EXPECT_FALSE(productionRenderActive());
 

@@ -110,6 +110,12 @@ std::vector<std::string> RenderTest::warnings() const { return linesOf(mayahost:
 
 bool RenderTest::logHas(const std::string& text) const { return session().logContains(text); }
 
+bool RenderTest::hasErrorStartingWith(const std::string& text) const {
+  for (const auto& e : errors())
+    if (e.rfind(text, 0) == 0) return true;
+  return false;
+}
+
 std::vector<std::string> RenderTest::filesBelow(const std::filesystem::path& folder) const {
   std::vector<std::string> out;
   std::error_code ec;

@@ -43,6 +43,7 @@ class RenderTest : public ::testing::Test {
   std::vector<std::string> infos() const;
   std::vector<std::string> warnings() const;
   bool logHas(const std::string& text) const;
+  bool hasErrorStartingWith(const std::string& text) const;
 
   // Every file below a folder, sorted, relative to it.
   std::vector<std::string> filesBelow(const std::filesystem::path& folder) const;
