@@ -2,7 +2,8 @@
 // write them (-type "string", "stringArray", "double3", "matrix",
 // "doubleArray", "Int32Array", "componentList", "polyFaces", "mesh", ...),
 // over index ranges (".vt[0:7]"), relative to the selected node (".t"), and
-// the -l, -k, -cb, -av, -s, -ch and -c flags.
+// the -l, -k, -cb, -av, -s, -ch and -c flags. Angles are given in the
+// scene's angle unit (currentUnit -a) and stored in radians.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "internal/MaReader.h"
 #include "internal/MeshData.h"
 #include "internal/Notify.h"
+#include "internal/Units.h"
 
 namespace mayahost {
 namespace detail {
@@ -250,7 +252,8 @@ class SetAttr {
     }
     if (at->isLeaf()) {
       if (!isNumericLike(at)) fail("setAttr: Cannot set '" + full() + "'.");
-      d.num = number(pos++, p, at);
+      // Angles are given in the scene's UI unit and kept in radians.
+      d.num = plugValueFromUi(h_, p, number(pos++, p, at));
       std::string why;
       if (!numberFits(at, d.num, &why)) fail("setAttr: " + why);
       out.emplace_back(p, d);
@@ -261,7 +264,7 @@ class SetAttr {
       PlugRef c = childPlug(p, i);
       if (!isNumericLike(c.attr)) fail("setAttr: Cannot set the compound attribute '" + full() + "'.");
       Datum cd;
-      cd.num = number(pos++, p, c.attr);
+      cd.num = plugValueFromUi(h_, c, number(pos++, p, c.attr));
       std::string why;
       if (!numberFits(c.attr, cd.num, &why)) fail("setAttr: " + why);
       out.emplace_back(c, cd);

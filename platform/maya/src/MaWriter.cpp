@@ -1,6 +1,7 @@
 // Writing Maya ASCII files: the scene's references, units and file info,
 // then its nodes (DAG nodes parents first), their dynamic attributes and
-// values, instances, and last the connections.
+// values, instances, and last the connections. Angles are written in the
+// scene's angle unit, which the file's currentUnit statement names.
 #include "internal/MaWriter.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "internal/Graph.h"
 #include "internal/MeshData.h"
 #include "internal/Plugins.h"
+#include "internal/Units.h"
 
 namespace fs = std::filesystem;
 
@@ -176,14 +178,22 @@ class Writer {
     if (a.usedAsFilename) o_ << " -uaf";
     o_ << " -sn " << quote(a.shortName) << " -ln " << quote(a.name);
     if (!a.niceName.empty()) o_ << " -nn " << quote(a.niceName);
-    if (a.hasMin) o_ << " -min " << num(a.minValue);
-    if (a.hasMax) o_ << " -max " << num(a.maxValue);
-    if (a.hasSoftMin) o_ << " -smn " << num(a.softMinValue);
-    if (a.hasSoftMax) o_ << " -smx " << num(a.softMaxValue);
-    if (isNumericLike(&a) && a.defaultNum != 0) o_ << " -dv " << num(a.defaultNum);
+    // Limits and the default in the scene's angle unit, as the values.
+    auto ui = [&](double v) { return a.unit == AttrUnit::Angle ? angleToUi(h_, v) : v; };
+    if (a.hasMin) o_ << " -min " << num(ui(a.minValue));
+    if (a.hasMax) o_ << " -max " << num(ui(a.maxValue));
+    if (a.hasSoftMin) o_ << " -smn " << num(ui(a.softMinValue));
+    if (a.hasSoftMax) o_ << " -smx " << num(ui(a.softMaxValue));
+    if (isNumericLike(&a) && a.defaultNum != 0) o_ << " -dv " << num(ui(a.defaultNum));
     if (!a.children.empty() || a.kind == AttrKind::Compound) o_ << " -nc " << a.children.size();
     switch (a.kind) {
-      case AttrKind::Numeric: o_ << " -at " << quote(numericName(a.numericType)); break;
+      case AttrKind::Numeric: {
+        std::string type = numericName(a.numericType);
+        if ((type == "double" || type == "float") && a.unit != AttrUnit::None)
+          type += a.unit == AttrUnit::Angle ? "Angle" : "Linear";
+        o_ << " -at " << quote(type);
+        break;
+      }
       case AttrKind::Enum: {
         std::string fields;
         for (const auto& [n, v] : a.enumFields) fields += (fields.empty() ? "" : ":") + n + "=" + std::to_string(v);
@@ -244,7 +254,7 @@ class Writer {
             PlugRef c = childPlug(el, i);
             auto it = n->values.find({c.attr, c.indices});
             if (it == n->values.end() || grouped.count({c.attr, c.indices})) break;
-            these.push_back(it->second.num);
+            these.push_back(plugValueToUi(h_, c, it->second.num));
           }
           if (these.size() != parent->children.size() || incoming(h_, el)) break;
           for (size_t i = 0; i < parent->children.size(); ++i) {
@@ -314,7 +324,8 @@ class Writer {
       return;
     }
     if (isNumericLike(a)) {
-      out << head << " " << number(a, d.num, a->numericType == MFnNumericData::kFloat) << ";\n";
+      out << head << " " << number(a, plugValueToUi(h_, p, d.num), a->numericType == MFnNumericData::kFloat)
+          << ";\n";
       return;
     }
     if (a->kind == AttrKind::Matrix || (a->kind == AttrKind::Typed && a->dataType == MFnData::kMatrix)) {

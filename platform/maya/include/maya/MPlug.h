@@ -15,7 +15,9 @@ struct Access;
 }
 }  // namespace mayahost
 
+class MAngle;
 class MDGContext;
+class MDistance;
 class MPlugArray;
 class MIntArray;
 class MDataHandle;
@@ -46,6 +48,9 @@ class OPENMAYA_EXPORT MPlug {
   double asDouble(MStatus* status = nullptr) const;
   MString asString(MStatus* status = nullptr) const;
   MObject asMObject(MStatus* status = nullptr) const;
+  // The value of an angle (radians) or distance (centimetres) attribute.
+  MAngle asMAngle(MStatus* status = nullptr) const;
+  MDistance asMDistance(MStatus* status = nullptr) const;
 
   MStatus getValue(bool& v) const;
   MStatus getValue(char& v) const;
@@ -55,6 +60,8 @@ class OPENMAYA_EXPORT MPlug {
   MStatus getValue(double& v) const;
   MStatus getValue(MString& v) const;
   MStatus getValue(MObject& v) const;
+  MStatus getValue(MAngle& v) const;
+  MStatus getValue(MDistance& v) const;
   // The value in a context (a given time, or MDGContext::fsNormal).
   MStatus getValue(bool& v, const MDGContext& context) const;
   MStatus getValue(char& v, const MDGContext& context) const;
@@ -75,6 +82,11 @@ class OPENMAYA_EXPORT MPlug {
   MStatus setValue(const MString& v);
   MStatus setValue(const char* v);
   MStatus setValue(const MObject& v);
+  // Stored in the internal unit, whatever the value's own unit.
+  MStatus setValue(const MAngle& v);
+  MStatus setValue(const MDistance& v);
+  MStatus setMAngle(const MAngle& v) { return setValue(v); }
+  MStatus setMDistance(const MDistance& v) { return setValue(v); }
   MStatus setBool(bool v) { return setValue(v); }
   MStatus setChar(char v) { return setValue(v); }
   MStatus setShort(short v) { return setValue(v); }
