@@ -113,6 +113,7 @@ void addBuiltin(Host& h, const std::string& name, std::vector<FlagSpec> specs, B
 void registerBuiltinCommands(Host& h) {
   registerSceneCommands(h);
   registerSetAttr(h);
+  registerLightCommands(h);
   registerFileCommands(h);
   registerDagCommands(h);
   registerSessionCommands(h);

@@ -88,7 +88,7 @@ void registerRenderingTypes(Host& h) {
   // Lights: every light has a colour and an intensity.
   TypePtr light = defineType(h, "light", MFn::kLight, "shape",
                              {color("color", "cl", 1, 1, 1), num("intensity", "in", 1, MFnNumericData::kFloat),
-                              boolAttr("useRayTraceShadows", "urs", false)},
+                              boolAttr("useRayTraceShadows", "urs", false), color("shadowColor", "sc", 0, 0, 0)},
                              true, true);
   light->abstractType = true;
   defineType(h, "ambientLight", MFn::kAmbientLight, "light", {num("ambientShade", "as", 0.45, MFnNumericData::kFloat)},

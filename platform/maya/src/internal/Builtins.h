@@ -51,6 +51,7 @@ mel::Value strings(const std::vector<std::string>& v);
 
 void registerSceneCommands(Host& h);
 void registerSetAttr(Host& h);
+void registerLightCommands(Host& h);
 void registerFileCommands(Host& h);
 void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
