@@ -60,16 +60,30 @@ MVector triple(const Args& a, const char* flag) {
   return MVector(a.number(flag, 0), a.number(flag, 1), a.number(flag, 2));
 }
 
+// The flags that a query may name its object after ("spotLight -q -ca
+// spot": the object is what the flag would have taken).
+const char* const kQueryFlags[] = {"intensity",   "rgb",          "decayRate",     "coneAngle",
+                                   "penumbra",    "dropOff",      "ambientShade",  "position",
+                                   "rotation",    "focalLength",  "horizontalFilmAperture",
+                                   "verticalFilmAperture",        "orthographicWidth", "overscan",
+                                   "fStop",       "focusDistance", "centerOfInterest", "cameraScale",
+                                   "preScale",    "nearClipPlane", "farClipPlane", "orthographic",
+                                   "depthOfField", "filmFit",     "camera",        "fileName"};
+
 // The shape a command edits or queries: the named node, or the first
 // child of that kind of the named transform.
 NodePtr shapeOf(Host& h, const Args& a, MFn::Type kind, const char* what) {
   auto names = a.positionalStrings();
-  if (names.empty()) fail(a.command() + ": A " + what + " is needed.");
+  if (names.empty() && a.has("query"))
+    for (const char* flag : kQueryFlags)
+      if (!a.values(flag).empty()) names.push_back(a.values(flag).back().asString());
+  const std::string article = std::string(what).find_first_of("aeiou") == 0 ? "An " : "A ";
+  if (names.empty()) fail(a.command() + ": " + article + what + " is needed.");
   NodePtr n = nodeArg(h, names[0]);
   if (n->hasFn(kind)) return n;
   for (const auto& c : n->children)
     if (c->hasFn(kind)) return c;
-  fail(a.command() + ": " + names[0] + " is not a " + what + ".");
+  fail(a.command() + ": " + names[0] + " is not " + (article == "An " ? "an " : "a ") + what + ".");
 }
 
 NodePtr transformOf(const NodePtr& shape) {

@@ -7,6 +7,7 @@
 #include <maya/MSelectionList.h>
 
 #include "internal/Access.h"
+#include "internal/Graph.h"
 #include "internal/Kinds.h"
 
 namespace mayahost {
@@ -49,6 +50,20 @@ std::vector<MFn::Type> kindChain(MFn::Type kind) { return detail::kindChain(kind
 const char* kindName(MFn::Type kind) { return detail::fnName(kind); }
 
 MFn::Type kindOfNodeType(const char* typeName) { return typeName ? detail::kindOfNodeType(typeName) : MFn::kInvalid; }
+
+bool defineGenericNodeType(const std::string& typeName, MFn::Type kind) {
+  detail::Host& h = detail::host();
+  if (typeName.empty() || detail::findType(h, typeName)) return false;
+  detail::TypePtr type;
+  switch (kind) {
+    case MFn::kPluginDependNode: type = detail::defineType(h, typeName, kind, "node", {}); break;
+    case MFn::kPluginLocatorNode: type = detail::defineType(h, typeName, kind, "locator", {}, true, true); break;
+    case MFn::kPluginTransformNode: type = detail::defineType(h, typeName, kind, "transform", {}, true); break;
+    default: return false;
+  }
+  type->generic = true;
+  return true;
+}
 
 }  // namespace testing
 }  // namespace mayahost

@@ -6,6 +6,7 @@
 // plug-in code: the real host has none of it.
 
 #include <thread>
+#include <string>
 #include <vector>
 
 #include <maya/MDagPath.h>
@@ -80,6 +81,15 @@ OPENMAYA_EXPORT void clearMeshQueryFaults();
 // The thread that ran the last MFnNurbsSurface::tesselate (a default id
 // before the first).
 OPENMAYA_EXPORT std::thread::id lastTessellationThread();
+
+// A node type of another plug-in, which is not here, by its name (a
+// "VRayLightRectShape"): its nodes answer that type name and carry the
+// attributes that scene files set on them, typed by the values (a number,
+// a "-type" compound such as "float3", a string), and those that addAttr
+// adds. kind: kPluginDependNode, kPluginLocatorNode (a shape, below a
+// transform of its own) or kPluginTransformNode. False for a type name the
+// host has or another kind. Session::reset forgets these types.
+OPENMAYA_EXPORT bool defineGenericNodeType(const std::string& typeName, MFn::Type kind);
 
 }  // namespace testing
 }  // namespace mayahost

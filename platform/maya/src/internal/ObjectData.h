@@ -135,6 +135,9 @@ struct NodeTypeData {
   bool isDag = false;
   bool isShape = false;
   bool abstractType = false;
+  // A type of a plug-in that is not here (testing::defineGenericNodeType):
+  // its nodes keep typed attributes from scene files.
+  bool generic = false;
   std::string parentType;
 };
 using TypePtr = std::shared_ptr<NodeTypeData>;
