@@ -51,7 +51,7 @@ const char* kindName(MFn::Type kind) { return detail::fnName(kind); }
 
 MFn::Type kindOfNodeType(const char* typeName) { return typeName ? detail::kindOfNodeType(typeName) : MFn::kInvalid; }
 
-bool defineGenericNodeType(const std::string& typeName, MFn::Type kind) {
+bool defineGenericNodeType(const std::string& typeName, MFn::Type kind, unsigned int typeId) {
   detail::Host& h = detail::host();
   if (typeName.empty() || detail::findType(h, typeName)) return false;
   detail::TypePtr type;
@@ -62,6 +62,7 @@ bool defineGenericNodeType(const std::string& typeName, MFn::Type kind) {
     default: return false;
   }
   type->generic = true;
+  type->id = MTypeId(typeId);
   return true;
 }
 

@@ -87,9 +87,10 @@ OPENMAYA_EXPORT std::thread::id lastTessellationThread();
 // attributes that scene files set on them, typed by the values (a number,
 // a "-type" compound such as "float3", a string), and those that addAttr
 // adds. kind: kPluginDependNode, kPluginLocatorNode (a shape, below a
-// transform of its own) or kPluginTransformNode. False for a type name the
-// host has or another kind. Session::reset forgets these types.
-OPENMAYA_EXPORT bool defineGenericNodeType(const std::string& typeName, MFn::Type kind);
+// transform of its own) or kPluginTransformNode; typeId, the plug-in's id
+// of the type (0 for none). False for a type name the host has or another
+// kind. Session::reset forgets these types.
+OPENMAYA_EXPORT bool defineGenericNodeType(const std::string& typeName, MFn::Type kind, unsigned int typeId = 0);
 
 }  // namespace testing
 }  // namespace mayahost
