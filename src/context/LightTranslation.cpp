@@ -22,19 +22,6 @@ namespace {
 // The light colour's scale into radiant power.
 constexpr float kPowerScale = 2.5f;
 
-// The unit quad of an area light in the plane z = 0, facing -Z: position,
-// normal and texture coordinate of each vertex interleaved (32 bytes).
-mxo::Shape unitQuad(const mxo::Context& context) {
-  static const float vertices[4][8] = {{-1, -1, 0, 0, 0, -1, 0, 0},
-                                       {1, -1, 0, 0, 0, -1, 1, 0},
-                                       {1, 1, 0, 0, 0, -1, 1, 1},
-                                       {-1, 1, 0, 0, 0, -1, 0, 1}};
-  static const int indices[] = {0, 2, 1, 0, 3, 2};
-  static const int faceSizes[] = {3, 3};
-  const float* v = &vertices[0][0];
-  return context.createMesh(v, 4, 32, v + 3, 4, 32, v + 6, 4, 32, indices, 4, indices, 4, indices, 4, faceSizes, 2);
-}
-
 bool boolPlug(const MObject& node, const char* name, bool fallback) {
   MStatus status;
   MFnDependencyNode fn(node, &status);
@@ -44,6 +31,18 @@ bool boolPlug(const MObject& node, const char* name, bool fallback) {
 }
 
 }  // namespace
+
+mxo::Shape createUnitQuad(const mxo::Context& context) {
+  // Position, normal and texture coordinate of each vertex interleaved.
+  static const float vertices[4][8] = {{-1, -1, 0, 0, 0, -1, 0, 0},
+                                       {1, -1, 0, 0, 0, -1, 1, 0},
+                                       {1, 1, 0, 0, 0, -1, 1, 1},
+                                       {-1, 1, 0, 0, 0, -1, 0, 1}};
+  static const int indices[] = {0, 2, 1, 0, 3, 2};
+  static const int faceSizes[] = {3, 3};
+  const float* v = &vertices[0][0];
+  return context.createMesh(v, 4, 32, v + 3, 4, 32, v + 6, 4, 32, indices, 4, indices, 4, indices, 4, faceSizes, 2);
+}
 
 MMatrix unitScaled(const MMatrix& world, double s) {
   MMatrix scale;
@@ -74,7 +73,7 @@ bool translateLight(TranslatedLight& light, const mxo::MaterialSystem& materialS
           light.emissiveShader = mxo::Shader::createPlain(materialSystem, QEL_MATERIAL_NODE_EMISSIVE);
         if (!light.emissiveNode.isValid())
           light.emissiveNode = mxo::Shader::createPlain(materialSystem, QEL_MATERIAL_NODE_EMISSIVE);
-        light.shape = unitQuad(context);
+        light.shape = createUnitQuad(context);
         checkStatus(qelShapeSetTransform(light.shape.getHandle(), false, &m[0][0]));
         light.shape.setShader(light.emissiveShader);
         light.shape.data()->isAreaLight = true;

@@ -20,6 +20,7 @@
 #include "context/MarloxLight.h"
 #include "wrapper/Context.h"
 #include "wrapper/MaterialSystem.h"
+#include "wrapper/Shape.h"
 
 // A host light. False when nothing was translated: an area light to update
 // that has no shape yet, an ambient or volume light, any other node.
@@ -35,3 +36,9 @@ bool translateVRayLight(TranslatedLight& light, const mxo::MaterialSystem& mater
 
 // The unit scale diag(s, s, s, 1) applied after the matrix (row vectors).
 MMatrix unitScaled(const MMatrix& world, double s = 0.01);
+
+// The quad that area and rectangle lights stand in the scene as: -1 to 1
+// in x and y in the plane z = 0, facing -Z, two triangles (0, 2, 1) and
+// (0, 3, 2), texture coordinates from 0 to 1 (throws as the context's mesh
+// creation does).
+mxo::Shape createUnitQuad(const mxo::Context& context);

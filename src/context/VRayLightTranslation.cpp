@@ -6,6 +6,7 @@
 #include <TolvanePelorin/qel.h>
 
 #include "context/EnvironmentTranslation.h"
+#include "context/LightTranslation.h"
 #include "context/SwatchSphere.h"
 #include "context/VRayLights.h"
 #include "wrapper/MarloxError.h"
@@ -16,19 +17,6 @@ namespace Galvor {
 namespace VRay {
 
 namespace {
-
-// The unit square of a rectangle light in the plane z = 0, facing -Z:
-// position, normal and texture coordinate interleaved (32 bytes a vertex).
-mxo::Shape unitSquare(const mxo::Context& context) {
-  static const float vertices[4][8] = {{-1, -1, 0, 0, 0, -1, 0, 0},
-                                       {1, -1, 0, 0, 0, -1, 1, 0},
-                                       {1, 1, 0, 0, 0, -1, 1, 1},
-                                       {-1, 1, 0, 0, 0, -1, 0, 1}};
-  static const int indices[] = {0, 2, 1, 0, 3, 2};
-  static const int faceSizes[] = {3, 3};
-  const float* v = &vertices[0][0];
-  return context.createMesh(v, 4, 32, v + 3, 4, 32, v + 6, 4, 32, indices, 4, indices, 4, indices, 4, faceSizes, 2);
-}
 
 mxo::Value emission(const MColor& e) { return mxo::Value(e.r, e.g, e.b, 0.0f); }
 
@@ -141,7 +129,7 @@ bool translateRectLight(TranslatedLight& light, const mxo::MaterialSystem& mater
   const float area = rect.uSize * 2.0f * rect.vSize;
   const MColor e = rect.color * convertLightUnits(rect.intensity, rect.units, area);
   return emissiveShape(light, materialSystem, d * (rect.transform * K), e, rect.enabled, rect.invisible,
-                       alreadyCreated, &unitSquare, context);
+                       alreadyCreated, &createUnitQuad, context);
 }
 
 bool translateSun(mxo::DirectionalLight& light, const mxo::Context& context, const MObject& node, bool alreadyCreated) {

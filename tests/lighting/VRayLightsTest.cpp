@@ -374,3 +374,33 @@ TEST_F(VRayLightsTest, ASunOverheadAndOneNearTheHorizonShineAlongTheirPositions)
     EXPECT_EQ(param(sun->getSunLight().getHandle(), "radiantPower"), (std::vector<float>{64, 64, 64}));
   }
 }
+
+TEST_F(VRayLightsTest, ThePluginsIesLocatorIsAnIesLightTurnedToTheHostsAxes) {
+  const std::string iesFile = scratch("lamp.ies").string();
+  std::ofstream(iesFile) << "IESNA:LM-63-2002\n";
+  mel("createNode transform -n iesT; setAttr iesT.translate 0 300 0; createNode QELIES -n iesShape -p iesT;"
+      "setAttr -type \"string\" iesShape.iesFile \"" + iesFile + "\"; setAttr iesShape.intensity 3;"
+      "setAttr iesShape.color 1 1 1");
+  build();
+  ASSERT_TRUE(update());
+  MarloxLight* ies = lightOf("iesShape");
+  ASSERT_NE(ies, nullptr);
+  const TranslatedLight& data = ies->lightData();
+  ASSERT_EQ(qeltest::kindOf(data.light.getHandle()), "IESLight");
+  EXPECT_EQ(data.scaleX, 0.01f);
+  EXPECT_EQ(view(data.light.getHandle()).params["iesFile"].s, iesFile);
+  EXPECT_NEAR(param(data.light.getHandle(), "radiantPower")[0], 9.0f * 0.0014641288f, 1e-7f);
+  // A quarter turn about X in place (the profile's axis along the host's),
+  // in renderer units: its +Y goes to +Z, its place to 3 m up.
+  const std::vector<float> m = param(data.light.getHandle(), "transform");
+  ASSERT_EQ(m.size(), 16u);
+  EXPECT_NEAR(m[4], 0.0f, 1e-7f);
+  EXPECT_NEAR(m[6], 0.01f, 1e-7f);
+  EXPECT_NEAR(m[13], 3.0f, 1e-6f);
+  EXPECT_EQ(sceneLights(), std::vector<void*>{data.light.getHandle()});
+  // Without a profile nothing is made.
+  mel("setAttr -type \"string\" iesShape.iesFile \"\"");
+  ASSERT_TRUE(update());
+  EXPECT_FALSE(ies->lightData().light.isValid());
+  EXPECT_TRUE(sceneLights().empty() || sceneLights() == std::vector<void*>{context->defaultLight().getHandle()});
+}
