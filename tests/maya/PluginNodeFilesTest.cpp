@@ -136,7 +136,7 @@ TEST_F(PluginNodeFilesTest, SavingAsksShouldSavePerPlugAndWritesWhatItSays) {
   const fs::path file = dir_ / "saved.ma";
   mel("file -rename \"" + file.string() + "\"; file -s");
   // Every storable plug, compounds and their children, in attribute order.
-  EXPECT_NE(SavingNode::asked.find("st sc al ti tiR tiG tiB sp spX spY spZ"), std::string::npos) << SavingNode::asked;
+  EXPECT_NE(SavingNode::asked.find("st sc al ti tir tig tib sp spx spy spz"), std::string::npos) << SavingNode::asked;
   const std::string written = text(file);
   EXPECT_NE(written.find("setAttr \".st\" 7;"), std::string::npos) << written;  // set while asked
   EXPECT_EQ(written.find(".sc\""), std::string::npos) << written;               // refused
