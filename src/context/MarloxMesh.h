@@ -2,15 +2,17 @@
 // The translated object of a host surface: a polygon mesh, a NURBS surface
 // or a subdivision surface. It holds one renderer shape per shading group,
 // with that group's surface and volume shaders and its shading engine.
-// Geometry is extracted again only when the node itself changed; shaders,
-// displacement, transform, motion, visibility, shadow casting and portal
-// membership are applied again at every refresh.
+// Geometry is extracted again only when the node itself changed (or always,
+// for a shape with several shading groups); shaders, displacement,
+// transform, motion, visibility, shadow casting and portal membership are
+// applied again at every refresh.
 //
-// What a refresh does so far: it takes the shading engines, decides scene
-// membership and the visibility flags of the shapes it holds, and keeps its
-// callbacks and state hash. Extracting the geometry, the shaders, the
-// displacement and the transform with its motion come with the mesh
-// extraction.
+// A group with a volume shader gets a transparent surface when it has no
+// surface shader of its own (or the same shader for both); an emissive
+// surface makes the mesh a light source. Transforms reach the renderer in
+// its units (0.01 of the host's); with motion blur the linear and angular
+// velocities come from the instance's world matrix one frame on, the turn
+// taken the shorter way round.
 
 #include <cstdint>
 #include <vector>
@@ -54,8 +56,14 @@ class MarloxMesh : public MarloxNode {
 
   // The refresh body.
   void rebuildShapes();
+  // Sets or removes the shape's displacement: the shading engine's own
+  // displacement node, else the one its surface material supplies.
   void applyDisplacement(const MObject& shadingEngine, const mxo::Shape& shape);
+  // Transform, linear motion and angular motion on every shape.
   void applyTransformAndMotion();
+  // Queues the current environment light or sky when this mesh moved under
+  // or out from under its transform.
+  void updatePortalMembership();
   // Scene membership by the path's visibility, then primary visibility and
   // shadow casting from the node's render statistics.
   void applyVisibility(const MDagPath& path);

@@ -134,11 +134,13 @@ TEST_F(MaFileTest, EveryCreateNodeLineHasItsNode) {
   // Types this host does not know are reported once each and keep what the file gives.
   open(kScenes / "cube_history.ma");
   std::string log = session().logText();
-  EXPECT_NE(log.find("Unrecognized node type 'polyCube'"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Unrecognized node type 'polyCube'"), log.rfind("Unrecognized node type 'polyCube'"));
-  EXPECT_EQ(mel("nodeType polyCube1").asString(), "unknown");
+  EXPECT_NE(log.find("Unrecognized node type 'polySmoothFace'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Unrecognized node type 'polySmoothFace'"), log.rfind("Unrecognized node type 'polySmoothFace'"));
+  EXPECT_EQ(mel("nodeType polySmoothFace1").asString(), "unknown");
+  EXPECT_EQ(mel("getAttr polySmoothFace1.sdt").asInt(), 2);
+  EXPECT_EQ(mel("nodeType polyCube1").asString(), "polyCube");
   EXPECT_EQ(mel("getAttr polyCube1.w").asFloat(), 2);
-  EXPECT_EQ(strings("listConnections -p 1 -s 1 -d 0 polySmoothFace1.ip"), std::vector<std::string>{"polyCube1.out"});
+  EXPECT_EQ(strings("listConnections -p 1 -s 1 -d 0 polySmoothFace1.ip"), std::vector<std::string>{"polyCube1.output"});
   EXPECT_EQ(strings("listConnections -p 1 -s 1 -d 0 pCubeShape1.inMesh"),
             std::vector<std::string>{"polySmoothFace1.out"});
   // Shared nodes are the scene's own, not new ones; UUIDs come from the file.
@@ -403,6 +405,22 @@ TEST_F(MaFileTest, SetAttrReadsTheFormsFilesWrite) {
   MIntArray quad;
   MFnMesh(path).getPolygonVertices(0, quad);
   EXPECT_EQ(std::vector<int>(quad.begin(), quad.end()), (std::vector<int>{0, 1, 2, 3}));
+  // One with nothing cached: the shape keeps the components the file stored.
+  std::ofstream(file) << "createNode transform -n \"t\";\ncreateNode mesh -n \"s\" -p \"t\";\n"
+                         "\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 2 0 0 0 2 0;\n"
+                         "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
+                         "\tsetAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n"
+                         "createNode polyBevel3 -n \"polyBevel1\";\n"
+                         "connectAttr \"polyBevel1.out\" \"s.i\";\n";
+  open(file);
+  MSelectionList stored;
+  ASSERT_TRUE(stored.add("s"));
+  ASSERT_TRUE(stored.getDagPath(0, path));
+  MFnMesh kept(path);
+  EXPECT_EQ(kept.numPolygons(), 1);
+  MPoint corner;
+  kept.getPoint(1, corner);
+  EXPECT_EQ(corner, MPoint(2, 0, 0));
 }
 
 TEST_F(MaFileTest, ValuesATypeCannotHoldAreRefused) {

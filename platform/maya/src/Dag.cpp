@@ -52,6 +52,14 @@ AttrPtr compound3(const std::string& n, const std::string& s, int type, std::vec
   return a;
 }
 
+// Limits a numeric attribute's values to [lo, hi].
+AttrPtr ranged(AttrPtr a, double lo, double hi) {
+  a->hasMin = a->hasMax = true;
+  a->minValue = lo;
+  a->maxValue = hi;
+  return a;
+}
+
 double radians(double deg) { return deg * 3.14159265358979323846 / 180.0; }
 
 MMatrix rotation(int axis, double deg) {
@@ -149,7 +157,15 @@ void registerDagTypes(Host& h) {
               arrayOf(compound3("edge", "ed", MFnNumericData::k3Long, {"edg1", "edg2", "edgh"})), face,
               arrayOf(compound3("pnts", "pt", MFnNumericData::k3Float, {"pntx", "pnty", "pntz"})), uvSet,
               makeTyped("currentUVSet", "cuvs", MFnData::kString),
-              arrayOf(compound3("normals", "n", MFnNumericData::k3Float, {"nx", "ny", "nz"}))},
+              arrayOf(compound3("normals", "n", MFnNumericData::k3Float, {"nx", "ny", "nz"})),
+              // Smooth mesh preview, and the smoothing renderers ask for.
+              makeEnum("displaySmoothMesh", "dsm", {{"Off", 0}, {"Cage + Smooth", 1}, {"Smooth", 2}}),
+              ranged(num("smoothLevel", "lev", 2, MFnNumericData::kLong), 0, 7),
+              boolAttr("useSmoothPreviewForRender", "uspr", true),
+              ranged(num("renderSmoothLevel", "rsl", 2, MFnNumericData::kLong), 0, 7),
+              boolAttr("keepBorder", "kb", true), boolAttr("keepHardEdge", "khe", false),
+              boolAttr("propagateEdgeHardness", "peh", false), boolAttr("smoothUVs", "suv", true),
+              ranged(num("continuity", "c", 1, MFnNumericData::kFloat), 0, 1)},
              true, true);
   defineType(h, "locator", MFn::kLocator, "shape", {double3("localPosition", "lp", 0), double3("localScale", "los", 1)},
              true, true);

@@ -646,6 +646,7 @@ void unlinkNode(Host& h, const NodePtr& node, bool notify) {
   if (notify) notifyNodeRemoved(h, node);
   if (!node->alive) return;  // a callback deleted it
   node->alive = false;
+  ++h.graphEdits;
   removeConnectionsOf(h, node.get());
   unindexName(h, node.get());
   h.nodes.erase(std::remove(h.nodes.begin(), h.nodes.end(), node), h.nodes.end());

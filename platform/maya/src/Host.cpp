@@ -10,6 +10,7 @@
 
 #include <maya/MSceneMessage.h>
 #include <maya/MTime.h>
+#include <mayahost/Testing.h>
 
 #include "internal/MaReader.h"
 
@@ -189,6 +190,7 @@ void Host::rebuildConnectionIndex() const {
 }
 
 void Host::connectionAdded() {
+  ++graphEdits;
   if (connectionIndexStale || connections.empty()) {
     connectionIndexStale = true;
     return;
@@ -347,6 +349,7 @@ int Host::drainIdle() {
 
 void Host::resetAll() {
   unloadAllPlugins(*this);
+  testing::clearMeshQueryFaults();
   callbacks.clear();
   callbacksByNode.clear();
   graphCallbacks.clear();

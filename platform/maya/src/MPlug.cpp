@@ -6,6 +6,7 @@
 #include <maya/MIntArray.h>
 #include <maya/MPlugArray.h>
 
+#include "internal/MeshComponents.h"
 #include "internal/PlugAccess.h"
 
 using namespace mayahost::detail;
@@ -212,6 +213,7 @@ bool MPlug::isDefaultValue(bool, MStatus* status) const {
   if (!valid(*this, status)) return false;
   PlugRef r = refOf(*this);
   if (incoming(host(), r)) return false;
+  if (r.node->components && isStoredComponent(r.attr)) spillMeshComponents(*r.node, r.attr);
   return r.node->values.find({r.attr, r.indices}) == r.node->values.end();
 }
 

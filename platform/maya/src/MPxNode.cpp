@@ -206,6 +206,7 @@ void writeHandle(const PlugRef& r, const Datum& d) {
   Datum v = d;
   if (isNumericLike(r.attr)) v.num = clampNumber(r.attr, v.num);
   r.node->values[{r.attr, r.indices}] = v;
+  ++host().graphEdits;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "internal/Access.h"
 #include "internal/Graph.h"
+#include "internal/MeshComponents.h"
 #include "mel/Interpreter.h"
 
 namespace fs = std::filesystem;
@@ -41,40 +42,75 @@ bool blockStatement(const std::string& s, size_t b) {
   return w == "if" || w == "for" || w == "while" || w == "do" || w == "switch" || w == "proc" || w == "global";
 }
 
-// Splits text at the ';' that end statements: outside strings, comments,
-// braces and parentheses. Each statement starts at its first non-blank.
-std::vector<Statement> splitStatements(const std::string& s) {
-  std::vector<Statement> out;
-  size_t i = 0, n = s.size();
-  int line = 1;
-  while (i < n) {
-    // The next statement's start: past blanks and comments.
+// The characters that can begin a string, a comment or a nesting, or end a
+// line or a statement.
+struct StatementMarks {
+  bool marks[256] = {};
+  StatementMarks() {
+    for (unsigned char c : {'"', '/', '\n', '{', '}', '(', ')', ';'}) marks[c] = true;
+  }
+  bool operator[](unsigned char c) const { return marks[c]; }
+};
+const StatementMarks kStatementMarks;
+
+// The statements of a text, one at a time: each ends at a ';' outside
+// strings, comments, braces and parentheses, and starts at its first
+// non-blank.
+class Statements {
+ public:
+  explicit Statements(const std::string& s) : s_(s) {}
+
+  // The start of the next statement: past blanks and comments. False at
+  // the end of the text.
+  bool start(Statement& st) {
+    const size_t n = s_.size();
     for (;;) {
-      while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) {
-        if (s[i] == '\n') ++line;
-        ++i;
+      while (i_ < n && std::isspace(static_cast<unsigned char>(s_[i_]))) {
+        if (s_[i_] == '\n') ++line_;
+        ++i_;
       }
-      if (i + 1 < n && s[i] == '/' && s[i + 1] == '/') {
-        while (i < n && s[i] != '\n') ++i;
+      if (i_ + 1 < n && s_[i_] == '/' && s_[i_ + 1] == '/') {
+        while (i_ < n && s_[i_] != '\n') ++i_;
         continue;
       }
-      if (i + 1 < n && s[i] == '/' && s[i + 1] == '*') {
-        i += 2;
-        while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) {
-          if (s[i] == '\n') ++line;
-          ++i;
+      if (i_ + 1 < n && s_[i_] == '/' && s_[i_ + 1] == '*') {
+        i_ += 2;
+        while (i_ + 1 < n && !(s_[i_] == '*' && s_[i_ + 1] == '/')) {
+          if (s_[i_] == '\n') ++line_;
+          ++i_;
         }
-        i = i + 1 < n ? i + 2 : n;
+        i_ = i_ + 1 < n ? i_ + 2 : n;
         continue;
       }
       break;
     }
-    if (i >= n) break;
-    Statement st;
-    st.begin = i;
-    st.line = line;
+    if (i_ >= n) return false;
+    st.begin = i_;
+    st.end = i_;
+    st.line = line_;
+    return true;
+  }
+
+  // Goes on after a statement that another reader took up to its ';' at end.
+  void resumeAfter(const Statement& st, size_t end) {
+    for (const char* p = s_.data() + st.begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(s_.data() + end - p))));
+         ++p)
+      ++line_;
+    i_ = end + 1;
+  }
+
+  // Scans the statement begun by start to its end.
+  void finish(Statement& st) {
+    const std::string& s = s_;
+    size_t& i = i_;
+    int& line = line_;
+    const size_t n = s.size();
     int depth = 0;
     while (i < n) {
+      // Straight past what cannot end or nest a statement (most of a file:
+      // the values of long setAttr statements).
+      while (i < n && !kStatementMarks[static_cast<unsigned char>(s[i])]) ++i;
+      if (i >= n) break;
       char c = s[i];
       if (c == '"') {
         ++i;
@@ -117,11 +153,14 @@ std::vector<Statement> splitStatements(const std::string& s) {
       }
     }
     st.end = i;
-    out.push_back(st);
     if (i < n && s[i] == ';') ++i;
   }
-  return out;
-}
+
+ private:
+  const std::string& s_;
+  size_t i_ = 0;
+  int line_ = 1;
+};
 
 // ---- The light tokenizer for the host's own statement forms ----------------------
 
@@ -488,8 +527,16 @@ void readMaText(Host& h, const std::string& text, MaReadContext& ctx) {
   bool savedReading = h.readingFile;
   h.fileReader = &ctx;
   h.readingFile = true;
-  for (const Statement& st : splitStatements(text)) {
-    if (h.exited) break;
+  Statements statements(text);
+  Statement st;
+  while (!h.exited && statements.start(st)) {
+    // A mesh's components, read in bulk (MeshComponents.h).
+    size_t end = 0;
+    if (readMeshComponentStatement(h, text, st.begin, &end)) {
+      statements.resumeAfter(st, end);
+      continue;
+    }
+    statements.finish(st);
     runStatement(h, ctx, text, st);
   }
   h.fileReader = saved;
@@ -508,14 +555,23 @@ bool readMaFile(Host& h, const std::string& path, MaReadContext& ctx, std::strin
     if (error) *error = "Cannot read file: " + path;
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
+  // One read into a buffer of the file's size.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || !in) {
+    if (error) *error = "Cannot read file: " + path;
+    return false;
+  }
+  text.resize(static_cast<size_t>(size));
+  in.read(text.data(), size);
+  if (in.bad() || in.gcount() != size) {
     if (error) *error = "Cannot read file: " + path;
     return false;
   }
   ctx.path = path;
-  readMaText(h, ss.str(), ctx);
+  readMaText(h, text, ctx);
   return true;
 }
 

@@ -23,7 +23,9 @@
 #include <maya/MTime.h>
 
 #include "internal/Graph.h"
+#include "internal/MeshComponents.h"
 #include "internal/MeshData.h"
+#include "internal/NurbsGeometry.h"
 #include "internal/Plugins.h"
 #include "internal/PlugAccess.h"
 
@@ -214,6 +216,8 @@ class Writer {
   static std::string rel(const PlugRef& p) { return "\"." + plugName(p, false, false) + "\""; }
 
   void values(const NodePtr& n, std::ostringstream& out) {
+    // Components read in bulk are written as the element values they are.
+    spillMeshComponents(*n, nullptr);
     // In the node's attribute order.
     std::map<const AttributeData*, size_t> order;
     size_t k = 0;
@@ -407,6 +411,15 @@ class Writer {
         return;
       }
       case MFnData::kComponentList: componentList(head, d, out); return;
+      case MFnData::kNurbsSurface:
+        if (const NurbsSurfaceGeometry* surface = nurbsGeometryOf(d.obj)) {
+          const std::vector<double> words = nurbsSurfaceWords(*surface);
+          out << head << " -type \"nurbsSurface\"";
+          for (size_t i = 0; i < words.size(); ++i)
+            out << " " << (i == 4 ? (words[i] != 0 ? "yes" : "no") : num(words[i]));
+          out << ";\n";
+        }
+        return;
       case MFnData::kMesh:
         if (const MeshGeometry* g = meshGeometryOf(d.obj)) {
           out << head << " -type \"mesh\"";
@@ -444,54 +457,66 @@ class Writer {
     out << ";\n";
   }
 
-  // Edges of face loops, each once: start, end and the faces' signed ids.
-  static std::vector<std::vector<int>> edgesOf(const std::vector<int>& counts, const std::vector<int>& connects,
-                                               std::vector<std::array<int, 2>>& edges) {
-    std::map<std::pair<int, int>, int> index;
-    std::vector<std::vector<int>> faces;
-    size_t corner = 0;
-    for (int c : counts) {
-      std::vector<int> loop;
-      for (int k = 0; k < c; ++k) {
-        int a = connects[corner + static_cast<size_t>(k)], b = connects[corner + static_cast<size_t>((k + 1) % c)];
-        auto key = std::make_pair(std::min(a, b), std::max(a, b));
-        auto it = index.find(key);
-        if (it == index.end()) {
-          it = index.emplace(key, static_cast<int>(edges.size())).first;
-          edges.push_back({a, b});
-        }
-        loop.push_back(edges[static_cast<size_t>(it->second)][0] == a ? it->second : -it->second - 1);
-      }
-      corner += static_cast<size_t>(c);
-      faces.push_back(std::move(loop));
-    }
-    return faces;
-  }
-
-  // A mesh made through the API, written as a shape's components.
+  // A mesh made through the API, written as a shape's components: its UV
+  // sets, vertices, edges (hard or smooth), faces with their UVs, and the
+  // normals that were set.
   void meshComponents(const NodePtr& n, const Datum& d, std::ostringstream& out) {
-    auto* data = d.obj.data() ? static_cast<DataObject*>(d.obj.data().get()) : nullptr;
-    if (!data || !d.obj.hasFn(MFn::kMeshData)) return;
+    const MeshGeometry* g = meshGeometryOf(d.obj);
+    if (!g) return;
     for (const auto& [key, v] : n->values)
       if (key.first && key.first->parent && key.first->parent->name == "vrts") return;  // its components are written
-    size_t vertices = data->nums.size() / 3;
+    MeshGeometry edged;
+    const MeshGeometry* with = g;
+    if (g->edges.empty() && !g->counts.empty()) {
+      edged = *g;
+      edged.buildEdges(false);
+      with = &edged;
+    }
+    for (size_t s = 0; s < with->uvSets.size(); ++s) {
+      const MeshUvSet& set = with->uvSets[s];
+      const std::string at = "\".uvst[" + std::to_string(s) + "]";
+      out << "\tsetAttr " << at << ".uvsn\" -type \"string\" " << quote(set.name) << ";\n";
+      if (!set.u.empty()) {
+        out << "\tsetAttr -s " << set.u.size() << " " << at << ".uvsp[0:" << set.u.size() - 1 << "]\" -type \"float2\"";
+        for (size_t i = 0; i < set.u.size(); ++i) out << " " << num(set.u[i], true) << " " << num(set.v[i], true);
+        out << ";\n";
+      }
+    }
+    if (!with->currentUvSet.empty()) out << "\tsetAttr \".cuvs\" -type \"string\" " << quote(with->currentUvSet) << ";\n";
+    const size_t vertices = with->vertexCount();
     if (vertices) {
       out << "\tsetAttr -s " << vertices << " \".vt[0:" << vertices - 1 << "]\"";
-      for (double v : data->nums) out << " " << num(v, true);
+      for (double v : with->points) out << " " << num(v, true);
       out << ";\n";
     }
-    std::vector<std::array<int, 2>> edges;
-    auto faces = edgesOf(data->counts, data->connects, edges);
-    if (!edges.empty()) {
-      out << "\tsetAttr -s " << edges.size() << " \".ed[0:" << edges.size() - 1 << "]\"";
-      for (const auto& e : edges) out << " " << e[0] << " " << e[1] << " 0";
+    if (!with->edges.empty()) {
+      out << "\tsetAttr -s " << with->edges.size() << " \".ed[0:" << with->edges.size() - 1 << "]\"";
+      for (const auto& e : with->edges) out << " " << e[0] << " " << e[1] << " " << e[2];
       out << ";\n";
     }
-    if (!faces.empty()) {
-      out << "\tsetAttr -s " << faces.size() << " \".fc[0:" << faces.size() - 1 << "]\" -type \"polyFaces\"";
-      for (const auto& f : faces) {
-        out << " f " << f.size();
-        for (int e : f) out << " " << e;
+    const std::vector<int>& starts = with->faceStarts();
+    if (with->normals.size() == 3 * with->connects.size()) {
+      for (size_t fv = 0; fv < with->connects.size(); ++fv) {
+        if (with->normals[3 * fv] > 1e19f) continue;
+        out << "\tsetAttr \".n[" << fv << "]\" -type \"float3\" " << num(with->normals[3 * fv], true) << " "
+            << num(with->normals[3 * fv + 1], true) << " " << num(with->normals[3 * fv + 2], true) << ";\n";
+      }
+    }
+    if (!with->faceEdges.empty() && !with->counts.empty()) {
+      out << "\tsetAttr -s " << with->counts.size() << " \".fc[0:" << with->counts.size() - 1
+          << "]\" -type \"polyFaces\"";
+      for (size_t f = 0; f < with->counts.size(); ++f) {
+        out << " f " << with->counts[f];
+        for (int k = 0; k < with->counts[f]; ++k) out << " " << with->faceEdges[static_cast<size_t>(starts[f] + k)];
+        for (size_t s = 0; s < with->uvSets.size(); ++s) {
+          const MeshUvSet& set = with->uvSets[s];
+          const int count = with->counts[f];
+          bool all = true;
+          for (int k = 0; k < count && all; ++k) all = set.faceVertexUvs[static_cast<size_t>(starts[f] + k)] >= 0;
+          if (!all) continue;
+          out << " mu " << s << " " << count;
+          for (int k = 0; k < count; ++k) out << " " << set.faceVertexUvs[static_cast<size_t>(starts[f] + k)];
+        }
       }
       out << ";\n";
     }
@@ -503,9 +528,10 @@ class Writer {
     out << " \"vn\" 0 \"vt\" 0 \"e\" " << g.edges.size();
     for (const auto& e : g.edges) out << " " << e[0] << " " << e[1] << (e[2] ? " \"smooth\"" : " \"hard\"");
     out << " \"face\"";
-    for (const auto& f : g.faceEdges) {
-      out << " \"l\" " << f.size();
-      for (int e : f) out << " " << e;
+    size_t at = 0;
+    for (int count : g.counts) {
+      out << " \"l\" " << count;
+      for (int k = 0; k < count && at < g.faceEdges.size(); ++k) out << " " << g.faceEdges[at++];
     }
     out << " \"end\"";
   }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "internal/Graph.h"
+#include "internal/MeshComponents.h"
 
 namespace mayahost {
 namespace detail {
@@ -185,30 +186,28 @@ bool parsePolyFaces(const std::vector<DataWord>& w, size_t i, size_t to, std::ve
 // ---- Geometry --------------------------------------------------------------------------
 
 bool resolveFaces(MeshGeometry& g, std::string* error) {
-  auto fail = [&](const std::string& msg) {
-    if (error) *error = msg;
-    return false;
-  };
-  size_t vertices = g.points.size() / 3;
-  auto loop = [&](const std::vector<int>& edges, std::vector<int>& out) {
-    for (int s : edges) {
-      long long e = s >= 0 ? s : -static_cast<long long>(s) - 1;
-      if (e >= static_cast<long long>(g.edges.size())) return false;
-      const auto& edge = g.edges[static_cast<size_t>(e)];
-      int v = s >= 0 ? edge[0] : edge[1];
-      if (v < 0 || static_cast<size_t>(v) >= vertices) return false;
-      out.push_back(v);
-    }
-    return true;
-  };
-  g.counts.clear();
+  const size_t vertices = g.points.size() / 3;
   g.connects.clear();
-  g.holes.assign(g.faceEdges.size(), {});
-  for (size_t f = 0; f < g.faceEdges.size(); ++f) {
-    size_t before = g.connects.size();
-    if (!loop(g.faceEdges[f], g.connects))
-      return fail("face " + std::to_string(f) + " names an edge or vertex that the mesh does not have");
-    g.counts.push_back(static_cast<int>(g.connects.size() - before));
+  g.connects.reserve(g.faceEdges.size());
+  size_t at = 0;
+  for (size_t f = 0; f < g.counts.size(); ++f) {
+    const size_t n = static_cast<size_t>(g.counts[f]);
+    for (size_t k = 0; k < n; ++k, ++at) {
+      const int s = at < g.faceEdges.size() ? g.faceEdges[at] : 0;
+      const long long e = s >= 0 ? s : -static_cast<long long>(s) - 1;
+      const int v = at < g.faceEdges.size() && e < static_cast<long long>(g.edges.size())
+                        ? (s >= 0 ? g.edges[static_cast<size_t>(e)][0] : g.edges[static_cast<size_t>(e)][1])
+                        : -1;
+      if (v < 0 || static_cast<size_t>(v) >= vertices) {
+        if (error) *error = "face " + std::to_string(f) + " names an edge or vertex that the mesh does not have";
+        return false;
+      }
+      g.connects.push_back(v);
+    }
+  }
+  if (at != g.faceEdges.size()) {
+    if (error) *error = "the faces' edge counts do not add up";
+    return false;
   }
   return true;
 }
@@ -216,9 +215,6 @@ bool resolveFaces(MeshGeometry& g, std::string* error) {
 MObject meshDataObject(std::shared_ptr<MeshGeometry> g) {
   auto d = std::make_shared<DataObject>();
   d->kind = MFn::kMeshData;
-  d->nums = g->points;
-  d->counts = g->counts;
-  d->connects = g->connects;
   d->payload = std::move(g);
   return MObject(d);
 }
@@ -277,11 +273,12 @@ bool parseMeshValue(const std::vector<DataWord>& w, MeshGeometry& g, std::string
       std::vector<int> ids;
       if (!countAt(w, i, to, 1, n, &why) || !intsAt(w, i, n, ids, &why)) return fail(why);
       if (key == "l") {
-        g.faceEdges.push_back(std::move(ids));
-      } else if (g.faceEdges.empty()) {
+        g.counts.push_back(static_cast<int>(ids.size()));
+        g.faceEdges.insert(g.faceEdges.end(), ids.begin(), ids.end());
+      } else if (g.counts.empty()) {
         return fail("'" + key + "' comes before any face");
       } else if (key == "lt") {
-        faceUvs.resize(g.faceEdges.size());
+        faceUvs.resize(g.counts.size());
         faceUvs.back() = std::move(ids);
       }
     } else {
@@ -316,143 +313,6 @@ namespace {
 
 int depthOfMeshReads = 0;
 
-// The values of a numeric child over one array level: index -> value.
-std::map<int, double> column(const NodeData& n, const AttributeData* leaf, const std::vector<int>& prefix) {
-  std::map<int, double> out;
-  if (!leaf) return out;
-  for (const auto& [key, value] : n.values) {
-    if (key.first != leaf || key.second.size() != prefix.size() + 1) continue;
-    if (!std::equal(prefix.begin(), prefix.end(), key.second.begin())) continue;
-    out[key.second.back()] = value.num;
-  }
-  return out;
-}
-
-const AttributeData* child(const AttrPtr& a, size_t i) {
-  return a && i < a->children.size() ? a->children[i].get() : nullptr;
-}
-
-// Dense element indices: a file's logical indices are its physical ones. A
-// last index far beyond the elements set is refused rather than filled.
-bool denseSize(const std::map<int, double>& m, size_t& n) {
-  if (m.empty()) {
-    n = 0;
-    return true;
-  }
-  int last = m.rbegin()->first;
-  if (last < 0 || static_cast<size_t>(last) > 2 * m.size() + 1024) return false;
-  n = static_cast<size_t>(last) + 1;
-  return true;
-}
-
-std::shared_ptr<MeshGeometry> buildFromComponents(Host& h, const NodePtr& n) {
-  auto g = std::make_shared<MeshGeometry>();
-  AttrPtr vrts = n->findAttribute("vrts"), pnts = n->findAttribute("pnts"), edge = n->findAttribute("edge");
-  AttrPtr face = n->findAttribute("face"), uvst = n->findAttribute("uvSet"), normals = n->findAttribute("normals");
-  std::map<int, double> vx = column(*n, child(vrts, 0), {}), vy = column(*n, child(vrts, 1), {}),
-                        vz = column(*n, child(vrts, 2), {});
-  size_t count = 0;
-  if (!denseSize(vx, count)) {
-    h.append(LogKind::Warning, "The mesh " + n->name + " has vertex indices far past its vertices: it is left empty.");
-    return g;
-  }
-  g->points.assign(3 * count, 0.0);
-  for (const auto& [i, v] : vx) g->points[3 * static_cast<size_t>(i)] = v;
-  for (const auto& [i, v] : vy)
-    if (static_cast<size_t>(i) < count) g->points[3 * static_cast<size_t>(i) + 1] = v;
-  for (const auto& [i, v] : vz)
-    if (static_cast<size_t>(i) < count) g->points[3 * static_cast<size_t>(i) + 2] = v;
-  // Tweaks move the points.
-  for (size_t c = 0; c < 3; ++c)
-    for (const auto& [i, v] : column(*n, child(pnts, c), {}))
-      if (i >= 0 && static_cast<size_t>(i) < count) g->points[3 * static_cast<size_t>(i) + c] += v;
-  std::map<int, double> e1 = column(*n, child(edge, 0), {}), e2 = column(*n, child(edge, 1), {}),
-                        eh = column(*n, child(edge, 2), {});
-  size_t edges = 0;
-  if (!denseSize(e1, edges)) edges = 0;
-  g->edges.assign(edges, {0, 0, 0});
-  for (const auto& [i, v] : e1) g->edges[static_cast<size_t>(i)][0] = static_cast<int>(v);
-  for (const auto& [i, v] : e2)
-    if (static_cast<size_t>(i) < edges) g->edges[static_cast<size_t>(i)][1] = static_cast<int>(v);
-  for (const auto& [i, v] : eh)
-    if (static_cast<size_t>(i) < edges) g->edges[static_cast<size_t>(i)][2] = static_cast<int>(v);
-  // Faces, in index order.
-  std::vector<const PolyFace*> faces;
-  for (const auto& [key, value] : n->values) {
-    if (key.first != face.get() || key.second.size() != 1) continue;
-    auto* d = value.obj.data() ? static_cast<DataObject*>(value.obj.data().get()) : nullptr;
-    if (d && d->payload && d->str == "polyFaces") faces.push_back(static_cast<const PolyFace*>(d->payload.get()));
-  }
-  for (const PolyFace* f : faces) g->faceEdges.push_back(f->edges);
-  std::string why;
-  if (!resolveFaces(*g, &why)) {
-    h.append(LogKind::Warning, "The mesh " + n->name + " is left without faces: " + why + ".");
-    g->faceEdges.clear();
-    g->counts.clear();
-    g->connects.clear();
-  }
-  // UV sets: names and points per set, ids per face-vertex.
-  std::set<int> sets;
-  for (const auto& [key, value] : n->values)
-    if (key.first && uvst && key.first->parent == uvst.get() && !key.second.empty()) sets.insert(key.second[0]);
-  AttrPtr uvsn, uvsp;
-  if (uvst)
-    for (const auto& c : uvst->children) {
-      if (c->name == "uvSetName") uvsn = c;
-      if (c->name == "uvSetPoints") uvsp = c;
-    }
-  for (int s : sets) {
-    MeshUvSet set;
-    auto it = uvsn ? n->values.find({uvsn.get(), {s}}) : n->values.end();
-    set.name = it != n->values.end() ? it->second.str : "map" + std::to_string(s + 1);
-    std::map<int, double> us = column(*n, child(uvsp, 0), {s}), vs = column(*n, child(uvsp, 1), {s});
-    size_t uvCount = 0;
-    if (denseSize(us, uvCount)) {
-      set.u.assign(uvCount, 0.f);
-      set.v.assign(uvCount, 0.f);
-      for (const auto& [i, v] : us) set.u[static_cast<size_t>(i)] = static_cast<float>(v);
-      for (const auto& [i, v] : vs)
-        if (static_cast<size_t>(i) < uvCount) set.v[static_cast<size_t>(i)] = static_cast<float>(v);
-    }
-    set.faceVertexUvs.assign(g->connects.size(), -1);
-    if (g->counts.size() == faces.size()) {
-      size_t corner = 0;
-      for (size_t f = 0; f < faces.size(); ++f) {
-        size_t corners = static_cast<size_t>(g->counts[f]);
-        for (const auto& [index, ids] : faces[f]->uvs)
-          if (index == s)
-            for (size_t k = 0; k < corners && k < ids.size(); ++k)
-              set.faceVertexUvs[corner + k] = ids[k] >= 0 && static_cast<size_t>(ids[k]) < uvCount ? ids[k] : -1;
-        corner += corners;
-      }
-    }
-    g->uvSets.push_back(std::move(set));
-  }
-  // Normals per face-vertex, in face order.
-  std::map<int, double> nx = column(*n, child(normals, 0), {}), ny = column(*n, child(normals, 1), {}),
-                        nz = column(*n, child(normals, 2), {});
-  if (!nx.empty()) {
-    g->normals.assign(3 * g->connects.size(), 1e20f);
-    for (const auto& [i, v] : nx)
-      if (i >= 0 && static_cast<size_t>(i) < g->connects.size()) g->normals[3 * static_cast<size_t>(i)] = static_cast<float>(v);
-    for (const auto& [i, v] : ny)
-      if (i >= 0 && static_cast<size_t>(i) < g->connects.size()) g->normals[3 * static_cast<size_t>(i) + 1] = static_cast<float>(v);
-    for (const auto& [i, v] : nz)
-      if (i >= 0 && static_cast<size_t>(i) < g->connects.size()) g->normals[3 * static_cast<size_t>(i) + 2] = static_cast<float>(v);
-  }
-  return g;
-}
-
-bool hasComponents(const NodeData& n) {
-  AttrPtr vrts = n.findAttribute("vrts"), face = n.findAttribute("face");
-  for (const auto& [key, value] : n.values) {
-    const AttributeData* a = key.first;
-    if (face && a == face.get()) return true;
-    if (vrts && a && a->parent == vrts.get()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool meshCompute(Host& h, const PlugRef& p, Datum& out) {
@@ -471,14 +331,53 @@ bool meshCompute(Host& h, const PlugRef& p, Datum& out) {
       return true;
     }
   }
-  if (!hasComponents(*p.node)) return false;
+  if (!hasMeshComponents(*p.node)) return false;
   NodeData& n = *p.node;
   if (n.meshCache.isNull() || n.meshCacheEdits != n.edits) {
-    n.meshCache = meshDataObject(buildFromComponents(h, p.node));
+    n.meshCache = meshDataObject(geometryFromComponents(h, p.node));
     n.meshCacheEdits = n.edits;
   }
   out.obj = n.meshCache;
   return true;
+}
+
+// ---- Mesh shapes ------------------------------------------------------------------------
+
+NodePtr createMeshShape(Host& h, std::shared_ptr<MeshGeometry> g, const NodePtr& parent, const std::string& name,
+                        std::string* error, const std::string& transformName) {
+  NodePtr under = parent;
+  if (!under) {
+    under = createNodeOfType(h, findType(h, "transform"), transformName, error);
+    if (!under) return nullptr;
+  }
+  NodePtr shape = createNodeOfType(h, findType(h, "mesh"), name, error, under);
+  if (!shape) return nullptr;
+  PlugRef out;
+  nodePlug(shape, "outMesh", out);
+  Datum d;
+  d.obj = meshDataObject(std::move(g));
+  writeDatum(h, out, d, nullptr);
+  return shape;
+}
+
+bool setShapeGeometry(Host& h, const NodePtr& shape, std::shared_ptr<MeshGeometry> g) {
+  PlugRef in, out;
+  if (!nodePlug(shape, "inMesh", in) || !nodePlug(shape, "outMesh", out)) return false;
+  if (incoming(h, in)) return false;
+  // The components read from a file give way to the mesh itself.
+  shape->components.reset();
+  static const char* const components[] = {"vrts", "pnts", "edge", "face", "uvSet", "normals"};
+  std::vector<const AttributeData*> roots;
+  for (const char* c : components)
+    if (AttrPtr a = shape->findAttribute(c)) roots.push_back(a.get());
+  for (auto v = shape->values.begin(); v != shape->values.end();) {
+    const AttributeData* a = v->first.first;
+    if (a && std::find(roots.begin(), roots.end(), a->root()) != roots.end()) v = shape->values.erase(v);
+    else ++v;
+  }
+  Datum d;
+  d.obj = meshDataObject(std::move(g));
+  return writeDatum(h, out, d, nullptr);
 }
 
 }  // namespace detail

@@ -34,6 +34,7 @@ AttrPtr arrayOf(AttrPtr a) {
 void registerDagTypes(Host& h);
 void registerRenderingTypes(Host& h);
 void registerAnimCurveTypes(Host& h);
+void registerPolyTypes(Host& h);
 void createRenderingDefaultNodes(Host& h);
 
 void registerBuiltinTypes(Host& h) {
@@ -80,6 +81,7 @@ void registerBuiltinTypes(Host& h) {
   registerDagTypes(h);
   registerRenderingTypes(h);
   registerAnimCurveTypes(h);
+  registerPolyTypes(h);
 
   // Light linking: each element joins a light (or light set) and an object
   // (or set), as "relationship" makes them.

@@ -105,9 +105,37 @@ void registerRenderingTypes(Host& h) {
   defineType(h, "areaLight", MFn::kAreaLight, "nonAmbientLightShapeNode", {}, true, true);
   defineType(h, "volumeLight", MFn::kVolumeLight, "pointLight", {}, true, true);
 
-  // Surfaces that renderers tessellate.
-  defineType(h, "nurbsSurface", MFn::kNurbsSurface, "shape", renderStats(), true, true);
-  defineType(h, "subdiv", MFn::kSubdiv, "shape", renderStats(), true, true);
+  // Surfaces that renderers tessellate: the surface from "create" when it
+  // is connected, else the "cached" one a file stores; the tessellation
+  // settings of a NURBS surface.
+  std::vector<AttrPtr> nurbs = renderStats();
+  for (AttrPtr a : {makeTyped("create", "cr", MFnData::kNurbsSurface), makeTyped("cached", "cc", MFnData::kNurbsSurface),
+                    makeEnum("modeU", "mu",
+                             {{"Per Surf # of Isoparms in 3D", 1}, {"Per Surf # of Isoparms", 2},
+                              {"Per Span # of Isoparms", 3}, {"Best Guess Based on Screen Size", 4}},
+                             3),
+                    num("numberU", "nu", 3, MFnNumericData::kLong),
+                    makeEnum("modeV", "mv",
+                             {{"Per Surf # of Isoparms in 3D", 1}, {"Per Surf # of Isoparms", 2},
+                              {"Per Span # of Isoparms", 3}, {"Best Guess Based on Screen Size", 4}},
+                             3),
+                    num("numberV", "nv", 3, MFnNumericData::kLong), boolAttr("useChordHeight", "uch", false),
+                    num("chordHeight", "cht", 0.2), boolAttr("useChordHeightRatio", "ucr", true),
+                    num("chordHeightRatio", "chr", 0.1), boolAttr("useMinScreen", "uns", false),
+                    num("minScreen", "mns", 14), boolAttr("smoothEdge", "ues", false),
+                    num("smoothEdgeRatio", "ser", 0.99), boolAttr("edgeSwap", "es", false),
+                    boolAttr("explicitTessellationAttributes", "ett", true)})
+    nurbs.push_back(a);
+  AttrPtr local = makeTyped("local", "l", MFnData::kNurbsSurface);
+  local->writable = false;
+  local->storable = false;
+  nurbs.push_back(local);
+  defineType(h, "nurbsSurface", MFn::kNurbsSurface, "shape", nurbs, true, true);
+  // The stand-in's subdivision surface is its base mesh.
+  std::vector<AttrPtr> subdiv = renderStats();
+  subdiv.push_back(makeTyped("create", "cr", MFnData::kMesh));
+  subdiv.push_back(makeTyped("cached", "cc", MFnData::kMesh));
+  defineType(h, "subdiv", MFn::kSubdiv, "shape", subdiv, true, true);
 
   // Display layers: "drawInfo" repeats the layer's settings for the
   // "drawOverride" of each member connected to it.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "internal/Graph.h"
+#include "internal/MeshComponents.h"
 #include "internal/MeshData.h"
 #include "internal/Notify.h"
 #include "internal/ShadingTypes.h"
@@ -357,12 +358,14 @@ Datum defaultDatum(const AttributeData* a) {
 bool dagCompute(Host& h, const PlugRef& p, Datum& out);
 bool renderingCompute(Host& h, const PlugRef& p, Datum& out);
 bool animCurveCompute(Host& h, const PlugRef& p, Datum& out);
+bool polyCompute(Host& h, const PlugRef& p, Datum& out);
 
 Datum readDatum(Host& h, const PlugRef& p) {
   PlugRef s = readSource(h, p);
+  if (s.node && s.node->components && isStoredComponent(s.attr)) spillMeshComponents(*s.node, s.attr);
   Datum computed;
   if (dagCompute(h, s, computed) || meshCompute(h, s, computed) || renderingCompute(h, s, computed) ||
-      animCurveCompute(h, s, computed) || shadingCompute(h, s, computed))
+      animCurveCompute(h, s, computed) || polyCompute(h, s, computed) || shadingCompute(h, s, computed))
     return computed;
   if (computeHook && s.node && s.node->user) computeHook(h, s);
   auto it = s.node->values.find({s.attr, s.indices});
@@ -383,9 +386,22 @@ double clampNumber(const AttributeData* a, double v) {
     case MFnNumericData::kLong:
     case MFnNumericData::kInt64:
     case MFnNumericData::kAddr: return static_cast<double>(static_cast<long long>(v));
-    case MFnNumericData::kFloat: return static_cast<double>(static_cast<float>(v));
+    case MFnNumericData::kFloat: {
+      float f = 0;
+      return toFloat(v, f) ? static_cast<double>(f) : v;
+    }
     default: return v;
   }
+}
+
+bool toFloat(double v, float& out) {
+  // Halfway between the largest float and the next power of two: what lies
+  // below rounds to the largest float, what lies at or above to infinity.
+  const double limit = 3.4028235677973366e38;
+  if (std::isfinite(v) && std::fabs(v) >= limit) return false;
+  const double largest = std::numeric_limits<float>::max();
+  out = static_cast<float>(std::isfinite(v) && std::fabs(v) > largest ? std::copysign(largest, v) : v);
+  return true;
 }
 
 bool numberFits(const AttributeData* a, double v, std::string* why) {
@@ -409,10 +425,12 @@ bool numberFits(const AttributeData* a, double v, std::string* why) {
       case MFnNumericData::kLong: lo = -2147483648.0, hi = 2147483647.0, kind = "a long"; break;
       case MFnNumericData::kInt64:
       case MFnNumericData::kAddr: lo = -9223372036854775808.0, hi = 9223372036854774784.0, kind = "an int64"; break;
-      case MFnNumericData::kFloat:
-        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+      case MFnNumericData::kFloat: {
+        float f;
+        if (!toFloat(v, f))
           return refuse("The value " + std::to_string(v) + " is out of range for " + name + ": a float cannot hold it.");
         return true;
+      }
       default: return true;
     }
   }
@@ -440,6 +458,7 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
     if (error) *error = "The array attribute '" + plugName(p) + "' needs an index";
     return false;
   }
+  if (p.node->components && isStoredComponent(p.attr)) spillMeshComponents(*p.node, p.attr);
   Datum v = d;
   if (isNumericLike(p.attr)) {
     std::string why;
@@ -451,6 +470,7 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error) {
   }
   p.node->values[{p.attr, p.indices}] = v;
   ++p.node->edits;
+  ++h.graphEdits;
   notifyAttributeSet(h, p);
   return true;
 }
@@ -459,6 +479,7 @@ std::vector<int> existingIndices(const Host& h, const PlugRef& arrayPlug) {
   std::set<int> found;
   const AttributeData* a = arrayPlug.attr;
   if (!a || !a->array || !arrayPlug.node) return {};
+  if (arrayPlug.node->components && isStoredComponent(a)) spillMeshComponents(*arrayPlug.node, a);
   size_t level = static_cast<size_t>(a->arrayDepth()) - 1;
   auto consider = [&](const AttributeData* attr, const std::vector<int>& idx) {
     if (!isAncestorOrSelf(a, attr) || idx.size() <= level) return;

@@ -5,6 +5,7 @@
 // viewer was sent) and the host's kind table. Never include this from
 // plug-in code: the real host has none of it.
 
+#include <thread>
 #include <vector>
 
 #include <maya/MDagPath.h>
@@ -70,6 +71,20 @@ OPENMAYA_EXPORT std::vector<MFn::Type> kindChain(MFn::Type kind);
 OPENMAYA_EXPORT const char* kindName(MFn::Type kind);
 // The kind of a host node type by name ("blinn"); kInvalid when it has none.
 OPENMAYA_EXPORT MFn::Type kindOfNodeType(const char* typeName);
+
+// Mesh queries that go wrong, for tests of the code that reads meshes: the
+// nth coming call of the named MFnMesh method ("polygonVertexCount",
+// "getPolygonVertices", "getFaceNormalIds", "getPolygonTriangleVertices",
+// "getPolygonUV") and the times - 1 calls after it fail (times 0: every
+// call from then on). With foreignVertex, getPolygonTriangleVertices calls
+// succeed instead but name a vertex that their polygon does not have.
+// Session::reset clears them.
+OPENMAYA_EXPORT void failMeshQuery(const char* method, int nth = 1, int times = 1, bool foreignVertex = false);
+OPENMAYA_EXPORT void clearMeshQueryFaults();
+
+// The thread that ran the last MFnNurbsSurface::tesselate (a default id
+// before the first).
+OPENMAYA_EXPORT std::thread::id lastTessellationThread();
 
 }  // namespace testing
 }  // namespace mayahost

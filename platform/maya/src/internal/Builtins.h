@@ -55,6 +55,7 @@ void registerFileCommands(Host& h);
 void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
 void registerAttributeCommands(Host& h);
+void registerPolyCommands(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost

@@ -125,6 +125,9 @@ bool writeDatum(Host& h, const PlugRef& p, const Datum& d, std::string* error);
 bool numberFits(const AttributeData* a, double v, std::string* why);
 // A leaf value forced into range and kind (ints truncate, bools are 0/1).
 double clampNumber(const AttributeData* a, double v);
+// A double as the float it rounds to (to nearest); false when it rounds to
+// no finite float (beyond half a step past the largest float).
+bool toFloat(double v, float& out);
 
 // Array elements that exist: set, connected, or with a set or connected child.
 std::vector<int> existingIndices(const Host& h, const PlugRef& arrayPlug);

@@ -211,8 +211,15 @@ struct Host {
   // Code that edits `connections` calls connectionsChanged (an append may
   // call connectionAdded instead); the indexes of connections by the node at
   // their source and at their destination are rebuilt on the next lookup.
-  void connectionsChanged() { connectionIndexStale = true; }
+  void connectionsChanged() {
+    connectionIndexStale = true;
+    ++graphEdits;
+  }
   void connectionAdded();
+  // Counts every value written, connection made or broken and node deleted:
+  // what is computed from the graph (a function set's mesh) stays valid
+  // while the count and the evaluation time stay the same.
+  std::atomic<unsigned long long> graphEdits{0};
   const std::vector<size_t>& connectionsFrom(const NodeData* node) const;
   const std::vector<size_t>& connectionsInto(const NodeData* node) const;
   std::map<std::string, TypePtr> types;

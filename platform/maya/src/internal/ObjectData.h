@@ -149,6 +149,8 @@ struct Datum {
 
 using PlugKey = std::pair<const AttributeData*, std::vector<int>>;
 
+struct MeshComponentStore;
+
 struct NodeData : ObjectData {
   std::string name;
   TypePtr type;
@@ -169,6 +171,8 @@ struct NodeData : ObjectData {
   unsigned long long edits = 0;  // values written, for caches of what is built from them
   MObject meshCache;             // a mesh shape's output built from its components
   unsigned long long meshCacheEdits = 0;
+  std::vector<double> meshCacheKey;  // a creation node's: the values its mesh was built from
+  std::shared_ptr<MeshComponentStore> components;  // a mesh shape's components read in bulk
   MPxNode* user = nullptr;  // the plug-in's own object
   std::string formerType;   // what an unknown node was
   int creationIndex = 0;

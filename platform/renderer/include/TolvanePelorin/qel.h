@@ -390,6 +390,9 @@ QEL_API qel_int qelShapeSetDisplacementMaterial(qel_shape shape, qel_material_no
 QEL_API qel_int qelShapeSetDisplacementScale(qel_shape shape, qel_float minscale, qel_float maxscale);
 QEL_API qel_int qelShapeSetSubdivisionFactor(qel_shape shape, qel_uint factor);
 QEL_API qel_int qelShapeSetSubdivisionCreaseWeight(qel_shape shape, qel_float factor);
+/* How subdivision treats a mesh's borders: edges and corners stay sharp, or edges only. */
+#define QEL_SUBDIV_BOUNDARY_EDGE_AND_CORNER 1u
+#define QEL_SUBDIV_BOUNDARY_EDGE_ONLY 2u
 QEL_API qel_int qelShapeSetSubdivisionBoundaryInterop(qel_shape shape, qel_uint type);
 QEL_API qel_int qelShapeSetLinearMotion(qel_shape shape, qel_float x, qel_float y, qel_float z);
 QEL_API qel_int qelShapeSetAngularMotion(qel_shape shape, qel_float x, qel_float y, qel_float z, qel_float w);

@@ -72,6 +72,20 @@ struct Object {
   std::size_t polygonCount = 0, vertexCount = 0;
 };
 
+// A mesh's arrays as the core keeps them from its creation: positions and
+// normals (3 floats each), each texture-coordinate layer (2 floats each),
+// the index arrays (the normal and layer indices are the vertex indices
+// where none were given) and the vertices of each face.
+struct MeshArrays {
+  std::vector<float> positions, normals;
+  std::vector<std::vector<float>> texcoords;
+  std::vector<int> vertexIndices, normalIndices;
+  std::vector<std::vector<int>> texcoordIndices;
+  std::vector<int> faceVertexCounts;
+};
+// False when the handle is no live mesh.
+bool meshArrays(const void* handle, MeshArrays* out);
+
 bool isLive(const void* handle);
 std::string kindOf(const void* handle);  // "" when not live
 bool object(const void* handle, Object* out);

@@ -225,7 +225,7 @@ QEL_API qel_int qelShapeSetSubdivisionCreaseWeight(qel_shape shape, qel_float fa
 
 QEL_API qel_int qelShapeSetSubdivisionBoundaryInterop(qel_shape shape, qel_uint type) {
   return shapeCall("qelShapeSetSubdivisionBoundaryInterop", shape, [&](Registry&, Record& s) {
-    require(type <= 1);
+    require(type == QEL_SUBDIV_BOUNDARY_EDGE_AND_CORNER || type == QEL_SUBDIV_BOUNDARY_EDGE_ONLY);
     setUint(s, "subdivisionBoundaryInterop", type);
   });
 }

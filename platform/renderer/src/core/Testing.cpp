@@ -25,6 +25,24 @@ std::vector<Object> sortedViews(Registry& reg, const std::string& kind) {
 
 }  // namespace
 
+bool meshArrays(const void* handle, MeshArrays* out) {
+  Registry& reg = registry();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  Record* r = reg.find(handle);
+  if (!r || r->view.kind != "Mesh" || !r->mesh) return false;
+  if (out) {
+    const qelsdk::MeshData& m = *r->mesh;
+    out->positions = m.positions;
+    out->normals = m.normals;
+    out->texcoords = m.texcoords;
+    out->vertexIndices = m.vertexIndices;
+    out->normalIndices = m.normalIndices;
+    out->texcoordIndices = m.texcoordIndices;
+    out->faceVertexCounts = m.faceVertexCounts;
+  }
+  return true;
+}
+
 bool isLive(const void* handle) {
   Registry& reg = registry();
   std::lock_guard<std::mutex> lock(reg.mutex);
