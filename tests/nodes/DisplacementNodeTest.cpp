@@ -9,6 +9,7 @@
 #include <TolvanePelorin/qel.h>
 
 #include "NodesFixture.h"
+#include "context/MarloxMesh.h"
 #include "nodes/MarloxDisplacement.h"
 
 namespace {
@@ -158,5 +159,52 @@ TEST_F(DisplacementNodeTest, TheSettingsItGivesTheMeshes) {
     EXPECT_EQ(s.subdivision, c.subdivision);
     EXPECT_EQ(s.boundary, c.boundary);
     mel("delete d tex");
+  }
+}
+
+// The settings reach the mesh objects: through the standard material's
+// displacement map while its switch is on, or from the shading group.
+TEST_F(DisplacementNodeTest, MeshesTakeTheSettingsFromTheMaterialOrTheGroup) {
+  mel("polyPlane -sx 2 -sy 2 -n floor; createNode QELUberMaterial -n m;"
+      "sets -renderable true -noSurfaceShader true -empty -name mSG; connectAttr m.outColor mSG.surfaceShader;"
+      "sets -e -fe mSG floor; createNode QELDisplacement -n d; createNode testValue -n tex;"
+      "setAttr tex.nodeType 18; connectAttr tex.outColor d.map; connectAttr d.outColor m.displacementMap;"
+      "setAttr d.minHeight 0.5; setAttr d.maxHeight 2; setAttr d.subdivision 3; setAttr d.creaseWeight 2;"
+      "setAttr d.boundary 1");
+  scope.reset();
+  context->cleanScene();
+  context = std::make_unique<MarloxContext>();
+  context->setCallbacksDisabled(true);
+  ASSERT_TRUE(context->buildScene(false, false, false));
+  ASSERT_TRUE(context->updateScene(true, [] { return false; }));
+  auto* floor = dynamic_cast<MarloxMesh*>(context->findObjectByPath(path("floorShape")));
+  ASSERT_NE(floor, nullptr);
+  ASSERT_FALSE(floor->getElements().empty());
+  auto displacementOf = [&]() { return rendererObject(floor->getElements()[0].shape.getHandle()); };
+
+  struct Case {
+    const char* edit;
+    bool displaced;
+  };
+  const Case cases[] = {
+      {"", false},                                                   // the material's switch is off
+      {"setAttr m.displacementEnable 1", true},                      // the material's
+      {"setAttr m.displacementEnable 0; connectAttr d.outColor mSG.displacementShader", true},  // the group's
+      {"disconnectAttr tex.outColor d.map", false},                  // no map: none
+  };
+  for (const Case& c : cases) {
+    if (*c.edit) mel(c.edit);
+    floor->refresh();
+    const qeltest::Object shape = displacementOf();
+    SCOPED_TRACE(c.edit);
+    auto link = shape.links.find("displacementMaterial");
+    const bool linked = link != shape.links.end() && link->second;
+    EXPECT_EQ(linked, c.displaced);
+    if (!linked) continue;
+    EXPECT_EQ(rendererObject(link->second).type, QEL_MATERIAL_NODE_CHECKER_TEXTURE);
+    EXPECT_EQ(shape.params.at("displacementScale").f, (std::vector<float>{0.5f, 2.0f}));
+    EXPECT_EQ(shape.params.at("subdivisionFactor").u, 3u);
+    EXPECT_EQ(shape.params.at("subdivisionBoundaryInterop").u, 2u);
+    EXPECT_EQ(shape.params.at("subdivisionCreaseWeight").f, std::vector<float>{2.0f});
   }
 }

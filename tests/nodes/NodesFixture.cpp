@@ -10,10 +10,12 @@
 #include <maya/MTypeId.h>
 #include <mayahost/Session.h>
 
+#include "NodeTypeFromTable.h"
 #include "ScratchFolder.h"
 #include "context/ShadingNode.h"
 #include "mel/Value.h"
 #include "shell/Log.h"
+#include "shell/MarloxGlobals.h"
 #include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
 #include "shell/PluginFolders.h"
@@ -57,28 +59,15 @@ class TestValue : public Galvor::ValueNode {
 
 MObject TestValue::nodeType, TestValue::outColor;
 
-// The plug-in's shading rows and the test type, under the stand-in module.
+// The render-settings node (which scenes build from), the plug-in's shading
+// rows and the test type, under the stand-in module.
 bool registerNodeTypes() {
-  if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) {
-    std::string error;
-    if (!session().loadPlugin(NODES_HOST_PLUGIN, &error)) {
-      ADD_FAILURE() << "cannot load the host plug-in: " << error;
+  if (!registerNodeTypeFromTable("TolvanePelorinGlobals", NODES_HOST_PLUGIN, false)) return false;
+  for (const NodeTypeRegistration& row : nodeTypeRegistrations())
+    if (row.phase == RegistrationPhase::ShadingNodes && !registerNodeTypeFromTable(row.typeName, NODES_HOST_PLUGIN, false))
       return false;
-    }
-  }
   MObject pluginObject = MFnPlugin::findPlugin("TolvanePelorin");
   MFnPlugin plugin(pluginObject);
-  NodeClassifications classes;
-  classes.appendSwatchSuffix();
-  for (const NodeTypeRegistration& row : nodeTypeRegistrations()) {
-    if (row.phase != RegistrationPhase::ShadingNodes) continue;
-    const MString classification = classes.of(row);
-    if (!plugin.registerNode(row.typeName, MTypeId(row.typeId), row.creator, row.initialize, row.kind,
-                             &classification)) {
-      ADD_FAILURE() << "cannot register " << row.typeName;
-      return false;
-    }
-  }
   const MString utility("utility/general");
   return plugin.registerNode("testValue", MTypeId(0x7f301), &TestValue::creator, &TestValue::initialize,
                              MPxNode::kDependNode, &utility);
@@ -99,6 +88,7 @@ void NodesTest::SetUp() {
   os::setVideoControllersForTesting(std::vector<os::VideoController>{});
   addLogSink(&logToDisplayInfo, kLogLevelInfo);
   ASSERT_TRUE(registerNodeTypes());
+  mel(MarloxGlobals::kCreateNodeCommand);
   ASSERT_TRUE(context->initialize());
   scope = context->scope();
   ASSERT_TRUE(scope.isValid());
@@ -129,6 +119,13 @@ std::string NodesTest::mel(const std::string& source) {
 }
 
 MObject NodesTest::node(const std::string& name) const { return getNodeByName(name.c_str()); }
+
+MDagPath NodesTest::path(const std::string& name) const {
+  MSelectionList list;
+  MDagPath p;
+  if (list.add(name.c_str()) && list.length() > 0) list.getDagPath(0, p);
+  return p;
+}
 
 MPlug NodesTest::plug(const std::string& name) const {
   MSelectionList list;

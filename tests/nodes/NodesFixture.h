@@ -1,9 +1,10 @@
 #pragma once
 // The common ground of the node tests: a fresh host session in interactive
 // mode, the main thread recorded, a fresh renderer stand-in, the plug-in's
-// shading node types registered from the plug-in's own rows (under a
-// do-nothing module named "TolvanePelorin"), a test node type, and a render
-// context whose translation scope the tests use. Files go to a scratch
+// shading node types and its render-settings node registered from the
+// plug-in's own rows (under a do-nothing module named "TolvanePelorin"), a
+// test node type, and a render context whose translation scope the tests
+// use. Files go to a scratch
 // folder of the test's own.
 //
 // The test node type "testValue" is a value node whose value is a renderer
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
@@ -35,6 +37,7 @@ class NodesTest : public ::testing::Test {
   // Runs MEL that must succeed; returns its result as text.
   std::string mel(const std::string& source);
   MObject node(const std::string& name) const;
+  MDagPath path(const std::string& name) const;
   MPlug plug(const std::string& name) const;
   // The plug-in's object of a node, as T (null for another class).
   template <class T>
