@@ -8,6 +8,7 @@
 
 #include "internal/Access.h"
 #include "internal/Graph.h"
+#include "internal/Host.h"
 #include "internal/Kinds.h"
 
 namespace mayahost {
@@ -33,6 +34,8 @@ std::vector<SelectionItem> selectionItems(const MSelectionList& list) {
 }
 
 MDataBlock dataBlock(const MObject& node) { return Access::dataBlock(node); }
+
+void setReadingFile(bool reading) { detail::host().readingFile = reading; }
 
 unsigned int refreshCount(const MPxRenderer& renderer) { return Access::refreshCount(renderer); }
 
