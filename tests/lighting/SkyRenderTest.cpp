@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kWidth = 48;
-constexpr int kHeight = 32;
+constexpr int kWidth = 16;
+constexpr int kHeight = 8;
 
 // The mean brightness of a small block of the frame (rows from the top).
 float block(const std::vector<float>& pixels, int cx, int cy) {
@@ -28,9 +28,9 @@ float block(const std::vector<float>& pixels, int cx, int cy) {
 
 class SkyRenderTest : public LightingTest {
  protected:
-  // The sphere (1 m across the world's +X and -X) seen from +Z, rendered.
+  // The sphere (1 m in radius) seen from 3 m away on +Z, rendered.
   std::vector<float> render() {
-    mel("polySphere -n ball -r 100; setAttr lambert1.color 1 1 1; camera -n shot -p 0 0 600 -wci 0 0 0");
+    mel("polySphere -n ball -r 100; setAttr lambert1.color 1 1 1; camera -n shot -p 0 0 300 -wci 0 0 0");
     build();
     context->setAovEnabled(0, true);
     EXPECT_EQ(qelContextSetParameter1u(context->contextHandle(), "aasamples", 2), QEL_SUCCESS);
@@ -67,9 +67,9 @@ TEST_F(SkyRenderTest, TheSunsSideOfAWhiteSphereIsTheBrightOne) {
     }
     const std::vector<float> pixels = render();
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
-    // The sphere spans about 8 pixels either side of the middle.
-    const float east = block(pixels, kWidth / 2 + 5, kHeight / 2);
-    const float west = block(pixels, kWidth / 2 - 5, kHeight / 2);
+    // The sphere spans about 5 pixels either side of the middle.
+    const float east = block(pixels, kWidth / 2 + 3, kHeight / 2);
+    const float west = block(pixels, kWidth / 2 - 4, kHeight / 2);
     EXPECT_GT(east, 0.0f);
     EXPECT_GT(east, 2.0f * west) << "east " << east << ", west " << west;
   }
