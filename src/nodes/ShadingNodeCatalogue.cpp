@@ -3,7 +3,14 @@
 #include <maya/MFnAttribute.h>
 
 #include "context/Displacement.h"
+#include "nodes/MarloxBlendMaterial.h"
+#include "nodes/MarloxMaterial.h"
+#include "nodes/MarloxShadowCatcherMaterial.h"
 #include "nodes/MarloxStandardMaterial.h"
+#include "nodes/MarloxSurfaceShadingOverrides.h"
+#include "nodes/MarloxTransparentMaterial.h"
+#include "nodes/MarloxVolumeMaterial.h"
+#include "nodes/SubsurfaceMaterial.h"
 #include "shell/AttributeFlags.h"
 
 namespace Galvor {
@@ -21,6 +28,8 @@ constexpr unsigned kValue = kGetValue;
 struct Hooks {
   MCreatorFunction creator = nullptr;
   MInitializeFunction initialize = nullptr;
+  MHWRender::MDrawRegistry::SurfaceShadingNodeOverrideCreator surfaceOverride = nullptr;
+  MHWRender::MDrawRegistry::ShadingNodeOverrideCreator shadingOverride = nullptr;
 };
 
 ShadingNodeEntry row(const char* suffix, unsigned int id, const char* className, Kind kind, Rule classification,
@@ -41,33 +50,43 @@ ShadingNodeEntry row(const char* suffix, unsigned int id, const char* className,
                           overrideClass,
                           hooks.creator,
                           hooks.initialize,
-                          nullptr,
-                          nullptr};
+                          hooks.surfaceOverride,
+                          hooks.shadingOverride};
 }
 
 std::vector<ShadingNodeEntry> buildCatalogue() {
-  const Hooks standardMaterial{&StandardMaterial::creator, &StandardMaterial::initialize};
+  const Hooks material{&Material::creator, &Material::initialize, &MarloxMaterialNodeOverride::creator};
+  const Hooks blendMaterial{&BlendMaterial::creator, &BlendMaterial::initialize, &BlendMaterial::Override::creator};
+  const Hooks volumeMaterial{&VolumeMaterial::creator, &VolumeMaterial::initialize};
+  const Hooks subsurfaceMaterial{&SubsurfaceMaterial::creator, &SubsurfaceMaterial::initialize};
+  const Hooks standardMaterial{&StandardMaterial::creator, &StandardMaterial::initialize,
+                               &MarloxStandardMaterialNodeOverride::creator};
+  const Hooks transparentMaterial{&TransparentMaterial::creator, &TransparentMaterial::initialize};
+  const Hooks shadowCatcherMaterial{&ShadowCatcherMaterial::creator, &ShadowCatcherMaterial::initialize};
   const Hooks displacement{&Displacement::creator, &Displacement::initialize};
   return {
       row("Material", 0x126C45, "Galvor::Material", Kind::SurfaceMaterial, Rule::SurfaceShadingOverride,
           "MarloxMaterial", kGetShader, Post::MPSafeOnly, true, false, Override::SurfaceShadingNode,
-          "MarloxMaterialNodeOverride"),
+          "MarloxMaterialNodeOverride", material),
       row("BlendMaterial", 0x126C41, "Galvor::BlendMaterial", Kind::SurfaceMaterial, Rule::SurfaceShadingOverride,
           "MarloxBlendMaterial", kGetShader | kGetVolumeShader, Post::FileLoadedHook, true, false,
-          Override::SurfaceShadingNode, "Galvor::BlendMaterial::Override"),
+          Override::SurfaceShadingNode, "Galvor::BlendMaterial::Override", blendMaterial),
       row("VolumeMaterial", 0x126C57, "Galvor::VolumeMaterial", Kind::VolumeMaterial, Rule::Volume,
-          "MarloxVolumeMaterial", kGetShader | kGetVolumeShader, Post::MPSafeOnly, true, false, Override::None, ""),
+          "MarloxVolumeMaterial", kGetShader | kGetVolumeShader, Post::MPSafeOnly, true, false, Override::None, "",
+          volumeMaterial),
       row("SubsurfaceMaterial", 0x126C5A, "Galvor::SubsurfaceMaterial", Kind::SurfaceMaterial, Rule::Surface,
-          "SubsurfaceMaterial", kGetShader | kGetVolumeShader, Post::MPSafeOnly, true, false, Override::None, ""),
+          "SubsurfaceMaterial", kGetShader | kGetVolumeShader, Post::MPSafeOnly, true, false, Override::None, "",
+          subsurfaceMaterial),
       row("UberMaterial", 0x126C47, "Galvor::StandardMaterial", Kind::SurfaceMaterial, Rule::SurfaceShadingOverride,
           "MarloxStandardMaterial", kOnFileLoaded | kGetShader | kGetVolumeShader | kGetDisplacementNode,
           Post::FileLoadedHookThenMPSafe, true, true, Override::SurfaceShadingNode,
           "MarloxStandardMaterialNodeOverride", standardMaterial),
       row("TransparentMaterial", 0x126C58, "Galvor::TransparentMaterial", Kind::SurfaceMaterial, Rule::Surface,
-          "MarloxTransparentMaterial", kGetShader, Post::MPSafeOnly, true, false, Override::None, ""),
+          "MarloxTransparentMaterial", kGetShader, Post::MPSafeOnly, true, false, Override::None, "",
+          transparentMaterial),
       row("ShadowCatcherMaterial", 0x126C5E, "Galvor::ShadowCatcherMaterial", Kind::SurfaceMaterial, Rule::Surface,
           "MarloxShadowCatcherMaterial", kGetShader | kGetDisplacementNode, Post::FileLoadedHook, true, false,
-          Override::None, ""),
+          Override::None, "", shadowCatcherMaterial),
       row("Displacement", 0x126C5C, "Galvor::Displacement", Kind::Displacement, Rule::Displacement,
           "MarloxDisplacement", kGetShader, Post::FileLoadedHook, false, false, Override::None, "", displacement),
       row("Fresnel", 0x126C42, "Galvor::Fresnel", Kind::UtilityValue, Rule::UtilityShadingOverride, "MarloxFresnel",

@@ -43,8 +43,9 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
     expectLine(r.out, "Plug-in loaded: 1");
     expectLine(r.out, "Version: 2.2.4.0");
     expectLine(r.out, "Vendor: Brellan");
-    expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass QELUberMaterial "
-                      "QELDisplacement");
+    expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass QELMaterial "
+                      "QELBlendMaterial QELVolumeMaterial QELSubsurfaceMaterial QELUberMaterial "
+                      "QELTransparentMaterial QELShadowCatcherMaterial QELDisplacement");
     expectLine(r.out, "Commands: marloxLocation QELAxfDLLDoesNotExist");
     expectLine(r.out, "Render settings node: TolvanePelorinGlobals");
     expectLine(r.out, "  completionCriteriaIterations: 100");

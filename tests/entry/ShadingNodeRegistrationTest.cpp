@@ -46,7 +46,9 @@ const Row kCatalogue[] = {
 };
 
 // The classes built so far.
-const std::set<std::string> kBuilt = {"QELUberMaterial", "QELDisplacement"};
+const std::set<std::string> kBuilt = {"QELMaterial",         "QELBlendMaterial",       "QELVolumeMaterial",
+                                      "QELSubsurfaceMaterial", "QELUberMaterial",        "QELTransparentMaterial",
+                                      "QELShadowCatcherMaterial", "QELDisplacement"};
 
 std::string classification(const Row& row, bool batch) {
   const std::string suffix = batch ? "" : kSwatch;
