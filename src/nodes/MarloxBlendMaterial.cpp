@@ -52,8 +52,10 @@ void BlendMaterial::postConstructor() { Node::postConstructor(); }
 
 MStatus BlendMaterial::compute(const MPlug& plug, MDataBlock& dataBlock) {
   if (!isPlugOf(plug, outColor)) return MS::kUnknownParameter;
-  const float3& a = dataBlock.inputValue(color0).asFloat3();
-  const float3& b = dataBlock.inputValue(color1).asFloat3();
+  MDataHandle in0 = dataBlock.inputValue(color0);  // the colours live in the handles
+  MDataHandle in1 = dataBlock.inputValue(color1);
+  const float3& a = in0.asFloat3();
+  const float3& b = in1.asFloat3();
   const float w = dataBlock.inputValue(weight).asFloat();
   MDataHandle out = dataBlock.outputValue(outColor);
   out.set(a[0] * (1 - w) + b[0] * w, a[1] * (1 - w) + b[1] * w, a[2] * (1 - w) + b[2] * w);

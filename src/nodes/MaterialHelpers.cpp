@@ -33,7 +33,8 @@ bool isPlugOf(const MPlug& plug, const MObject& attribute) {
 }
 
 void copyColor(const MPlug& plug, MDataBlock& dataBlock, const MObject& input, const MObject& output) {
-  const float3& color = dataBlock.inputValue(input).asFloat3();
+  MDataHandle in = dataBlock.inputValue(input);  // the colour lives in the handle
+  const float3& color = in.asFloat3();
   MDataHandle handle = dataBlock.outputValue(output);
   handle.set(color[0], color[1], color[2]);
   handle.setClean();

@@ -24,6 +24,7 @@
 #include "engine/ImageTexture.h"
 #include "engine/ShadingPoint.h"
 #include "engine/Vec4.h"
+#include "engine/Volume.h"
 
 namespace kelvane {
 
@@ -71,6 +72,11 @@ class Materials {
 
   const ImageTexture* image(kelvane_id id) const;
 
+  // The medium of a VOLUME node; -1 for any other id.
+  int medium(kelvane_id id) const;
+  // Its coefficients, node inputs evaluated where a path enters it.
+  Medium mediumAt(int medium, const ShadingPoint& sp) const;
+
   float textureGamma = 1.0f;
 
  private:
@@ -84,6 +90,8 @@ class Materials {
   };
 
   Input compile(const kelvane_value& v) const;
+  // The VOLUME nodes' inputs (Volume.h).
+  void compileMedia(const kelvane_scene& scene);
   Vec4 value(const Input& in, const ShadingPoint& sp, int depth) const;
   Vec4 evalNode(int index, const ShadingPoint& sp, int depth) const;
   Vec4 supportValue(const Support& s, unsigned key, Vec4 fallback, const ShadingPoint& sp) const;
@@ -95,7 +103,14 @@ class Materials {
   void support(const Support& s, const ShadingPoint& sp, Bsdf& bsdf, Vec3& emission, Vec3 scale) const;
   bool graphHas(const Input& in, bool (*test)(unsigned), int depth) const;
 
+  // A VOLUME node's inputs.
+  struct MediumInputs {
+    Input sigmaS, sigmaA, emission, g, multiscatter, density;
+  };
+
   std::vector<Node> nodes_;
+  std::vector<MediumInputs> media_;
+  std::unordered_map<kelvane_id, int> mediumIndex_;
   std::vector<Support> supports_;
   std::vector<ImageTexture> images_;
   std::unordered_map<kelvane_id, int> nodeIndex_, supportIndex_, imageIndex_;
