@@ -44,7 +44,8 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
     expectLine(r.out, "Version: 2.2.4.0");
     expectLine(r.out, "Vendor: Brellan");
     expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass QELUberMaterial "
-                      "QELDisplacement");
+                      "QELDisplacement QELFresnel QELChecker QELArithmetic QELDot QELBlendValue QELGradient QELLookup "
+                      "QELTexture QELFresnelSchlick QELNoise QELPassthrough QELBump QELNormal");
     expectLine(r.out, "Commands: marloxLocation QELAxfDLLDoesNotExist");
     expectLine(r.out, "Render settings node: TolvanePelorinGlobals");
     expectLine(r.out, "  completionCriteriaIterations: 100");

@@ -46,7 +46,11 @@ const Row kCatalogue[] = {
 };
 
 // The classes built so far.
-const std::set<std::string> kBuilt = {"QELUberMaterial", "QELDisplacement"};
+const std::set<std::string> kBuilt = {"QELUberMaterial", "QELDisplacement",
+                                      // The value nodes.
+                                      "QELFresnel", "QELChecker", "QELArithmetic", "QELDot", "QELBlendValue",
+                                      "QELGradient", "QELLookup", "QELTexture", "QELFresnelSchlick", "QELNoise",
+                                      "QELPassthrough", "QELBump", "QELNormal"};
 
 std::string classification(const Row& row, bool batch) {
   const std::string suffix = batch ? "" : kSwatch;
