@@ -45,7 +45,9 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
     expectLine(r.out, "Vendor: Brellan");
     expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass QELMaterial "
                       "QELBlendMaterial QELVolumeMaterial QELSubsurfaceMaterial QELUberMaterial "
-                      "QELTransparentMaterial QELShadowCatcherMaterial QELDisplacement");
+                      "QELTransparentMaterial QELShadowCatcherMaterial QELDisplacement QELFresnel QELChecker "
+                      "QELArithmetic QELDot QELBlendValue QELGradient QELLookup QELTexture QELFresnelSchlick "
+                      "QELNoise QELPassthrough QELBump QELNormal");
     expectLine(r.out, "Commands: marloxLocation QELAxfDLLDoesNotExist");
     expectLine(r.out, "Render settings node: TolvanePelorinGlobals");
     expectLine(r.out, "  completionCriteriaIterations: 100");

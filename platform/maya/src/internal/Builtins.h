@@ -56,6 +56,7 @@ void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
 void registerAttributeCommands(Host& h);
 void registerPolyCommands(Host& h);
+void registerShadingCommands(Host& h);
 
 }  // namespace detail
 }  // namespace mayahost

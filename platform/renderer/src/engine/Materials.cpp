@@ -18,7 +18,8 @@ const Vec3 kMagenta(1, 0, 1);
 int slotOf(const char* name) {
   static const char* const names[kSlotCount] = {
       "color", "color0", "color1", "color2", "color3", "weight", "normal", "roughness", "roughness_x", "roughness_y",
-      "rotation", "ior", "op", "value", "uv", "data", "bumpscale", "invec", "reflectance", "uv_scale"};
+      "rotation", "ior", "op", "value", "uv", "data", "bumpscale", "invec", "reflectance", "uv_scale",
+      "radius"};
   if (!name) return -1;
   for (int i = 0; i < kSlotCount; ++i)
     if (std::strcmp(names[i], name) == 0) return i;
@@ -312,6 +313,10 @@ Vec4 Materials::evalNode(int index, const ShadingPoint& sp, int depth) const {
       return Vec4{a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w, a.w + (b.w - a.w) * w};
     }
     case QEL_MATERIAL_NODE_PASSTHROUGH: return value(n.in[kColor], sp, depth);
+    case QEL_MATERIAL_NODE_CHECKER_TEXTURE:
+    case QEL_MATERIAL_NODE_DOT_TEXTURE:
+    case QEL_MATERIAL_NODE_GRADIENT_TEXTURE:
+    case QEL_MATERIAL_NODE_NOISE2D_TEXTURE: return procedural(index, sp, depth);
     default:
       // A surface used as a value gives its colour.
       if (isKnownSurface(n.type)) return value(n.in[kColor], sp, depth);

@@ -5,13 +5,14 @@
 //
 // Value nodes: arithmetic (every op code), constant, Fresnel (dielectric)
 // and Fresnel-Schlick, image texture, input lookup, blend value,
-// pass-through, and the normal and bump maps on "normal" inputs. Surface
-// nodes: diffuse, microfacet (GGX), reflection, refraction, microfacet
-// refraction, transparent, emissive, diffuse refraction, add and blend. Ward
-// renders as the GGX microfacet of its mean roughness and Oren-Nayar as
-// diffuse. Any other node type (procedural textures, the standard node, a
-// volume node used as a surface) renders magenta (1, 0, 1), and the engine
-// says so once per type on stderr.
+// pass-through, the procedural checker, dot, gradient and noise
+// (ProceduralTextures.h), and the normal and bump maps on "normal" inputs.
+// Surface nodes: diffuse, microfacet (GGX), reflection, refraction,
+// microfacet refraction, transparent, emissive, diffuse refraction, add and
+// blend. Ward renders as the GGX microfacet of its mean roughness and
+// Oren-Nayar as diffuse. Any other node type (the standard node, a volume
+// node used as a surface) renders magenta (1, 0, 1), and the engine says so
+// once per type on stderr.
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,7 @@ namespace kelvane {
 // Input names the engine reads, as slots.
 enum Slot : int {
   kColor, kColor0, kColor1, kColor2, kColor3, kWeight, kNormal, kRoughness, kRoughnessX, kRoughnessY,
-  kRotation, kIor, kOp, kValue, kUv, kData, kBumpScale, kInvec, kReflectance, kUvScale, kSlotCount
+  kRotation, kIor, kOp, kValue, kUv, kData, kBumpScale, kInvec, kReflectance, kUvScale, kRadius, kSlotCount
 };
 
 struct Input {
@@ -94,6 +95,8 @@ class Materials {
   void compileMedia(const kelvane_scene& scene);
   Vec4 value(const Input& in, const ShadingPoint& sp, int depth) const;
   Vec4 evalNode(int index, const ShadingPoint& sp, int depth) const;
+  // The procedural textures' nodes (ProceduralTextures.cpp).
+  Vec4 procedural(int index, const ShadingPoint& sp, int depth) const;
   Vec4 supportValue(const Support& s, unsigned key, Vec4 fallback, const ShadingPoint& sp) const;
   // The shading normal an input gives (normal and bump maps), or n.
   Vec3 normalInput(const Input& in, const ShadingPoint& sp, const Vec3& n, int depth) const;
