@@ -26,8 +26,8 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
   EXPECT_TRUE(logErrors().empty()) << session().logText();
   EXPECT_TRUE(session().logContains("Initing plugin"));
 
-  EXPECT_EQ(pluginNodeTypes(),
-            (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight", "QELRenderPass"}));
+  EXPECT_EQ(pluginNodeTypes(), (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight",
+                                        "QELRenderPass", "QELUberMaterial", "QELDisplacement"}));
   // The AxF converter library is not on this machine.
   EXPECT_EQ(pluginCommands(), (Strings{"marloxLocation", "QELAxfDLLDoesNotExist"}));
   mel("QELAxfDLLDoesNotExist -scene");

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <maya/MFnData.h>
+#include <maya/MPlug.h>
+#include <maya/MPxNode.h>
 #include <maya/MTime.h>
 
 #include "internal/Graph.h"
@@ -25,6 +27,7 @@
 #include "internal/MeshData.h"
 #include "internal/NurbsGeometry.h"
 #include "internal/Plugins.h"
+#include "internal/PlugAccess.h"
 
 namespace fs = std::filesystem;
 
@@ -151,7 +154,9 @@ class Writer {
     if (!n->referenceNode.empty()) return;  // its reference's file has it
     bool shared = isDefault(n);
     std::ostringstream body;
+    askShouldSave(n);
     values(n, body);
+    forcedValues(n, body);
     if (shared && !n->type->isDag) {
       // Named even without values: reading makes the host's default nodes it names.
       o_ << "select -ne :" << n->name << ";\n" << body.str();
@@ -233,6 +238,7 @@ class Writer {
       p.attr = a;
       p.indices = item->first.second;
       if (!a->storable || incoming(h_, p)) continue;
+      if (choiceOf(a) == Choice::Skip) continue;
       if (grouped.count(item->first)) continue;
       const AttributeData* parent = a->parent;
       // A numeric compound whose children are all set: one statement, and
@@ -292,6 +298,60 @@ class Writer {
     for (const auto& [key, on] : n->channelBoxPlugs) {
       PlugRef p{n, key.first, key.second};
       if (order.count(key.first)) out << "\tsetAttr -cb " << (on ? "on " : "off ") << rel(p) << ";\n";
+    }
+  }
+
+  // What a plug-in node's shouldSave said of an attribute's plug.
+  enum class Choice { Host, Save, Skip };
+
+  // Asks a plug-in node's shouldSave for the plug of every storable
+  // attribute outside arrays, in the node's attribute order, before any of
+  // its values is written (the node may set values as it is asked). A
+  // compound's answer holds for the children below it.
+  void askShouldSave(const NodePtr& n) {
+    choices_.clear();
+    if (!n->user) return;
+    for (const auto& a : n->allAttributes()) {
+      if (!a->storable || a->arrayDepth() > 0) continue;
+      PlugRef p{n, a.get(), {}};
+      bool saving = false;
+      for (const auto& [key, v] : n->values)
+        if (key.first && key.second.empty() && isUnder(key.first, a.get())) saving = true;
+      MStatus status;
+      try {
+        status = n->user->shouldSave(plugOf(p), saving);
+      } catch (...) {
+        status = MS::kFailure;
+        h_.append(LogKind::Error, "Exception in shouldSave of " + n->name);
+      }
+      if (status == MS::kSuccess) choices_[a.get()] = saving ? Choice::Save : Choice::Skip;
+    }
+  }
+
+  static bool isUnder(const AttributeData* a, const AttributeData* ancestor) {
+    for (; a; a = a->parent)
+      if (a == ancestor) return true;
+    return false;
+  }
+
+  // The answer for the attribute: its own, else its nearest parent's.
+  Choice choiceOf(const AttributeData* a) const {
+    for (; a; a = a->parent) {
+      auto it = choices_.find(a);
+      if (it != choices_.end()) return it->second;
+    }
+    return Choice::Host;
+  }
+
+  // The leaves that shouldSave asked to write although they hold no set
+  // value: their default values.
+  void forcedValues(const NodePtr& n, std::ostringstream& out) {
+    if (choices_.empty()) return;
+    for (const auto& a : n->allAttributes()) {
+      if (!a->storable || a->arrayDepth() > 0 || !a->isLeaf() || choiceOf(a.get()) != Choice::Save) continue;
+      PlugRef p{n, a.get(), {}};
+      if (n->values.count({a.get(), {}}) || incoming(h_, p)) continue;
+      value(p, defaultDatum(a.get()), out);
     }
   }
 
@@ -506,6 +566,7 @@ class Writer {
 
   Host& h_;
   std::ostringstream o_;
+  std::map<const AttributeData*, Choice> choices_;  // of the node being written
 };
 
 }  // namespace

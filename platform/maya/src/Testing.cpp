@@ -7,6 +7,7 @@
 #include <maya/MSelectionList.h>
 
 #include "internal/Access.h"
+#include "internal/Host.h"
 #include "internal/Kinds.h"
 
 namespace mayahost {
@@ -32,6 +33,8 @@ std::vector<SelectionItem> selectionItems(const MSelectionList& list) {
 }
 
 MDataBlock dataBlock(const MObject& node) { return Access::dataBlock(node); }
+
+void setReadingFile(bool reading) { detail::host().readingFile = reading; }
 
 unsigned int refreshCount(const MPxRenderer& renderer) { return Access::refreshCount(renderer); }
 

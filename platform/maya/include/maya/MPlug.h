@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -18,7 +19,6 @@ struct Access;
 class MDGContext;
 class MPlugArray;
 class MIntArray;
-class MDataHandle;
 
 class OPENMAYA_EXPORT MPlug {
  public:
@@ -84,6 +84,19 @@ class OPENMAYA_EXPORT MPlug {
   MStatus setDouble(double v) { return setValue(v); }
   MStatus setString(const MString& v) { return setValue(v); }
   MStatus setMObject(const MObject& v) { return setValue(v); }
+
+  // The plug's value in a data handle of its own: a copy, taken through the
+  // plug's connections, that later edits of the plug leave as it is. A
+  // compound's handle holds every child below it (elements of arrays below
+  // the plug are not copied); its children are reached with child().
+  MDataHandle asMDataHandle(MStatus* status = nullptr) const;
+  // Sets the plug from a handle, a compound child by child: the handle's
+  // shape (leaves, children, numbers or data) must match the plug's, else
+  // nothing is set and the answer is kInvalidParameter. Values are clamped
+  // to the plug's limits as setValue does.
+  MStatus setMDataHandle(const MDataHandle& handle);
+  // Frees a handle made by asMDataHandle; it is empty afterwards.
+  void destructHandle(MDataHandle& handle) const;
 
   // Structure.
   bool isArray(MStatus* status = nullptr) const;

@@ -44,6 +44,11 @@ OPENMAYA_EXPORT std::vector<SelectionItem> selectionItems(const MSelectionList& 
 // The data block the host would hand the node's compute.
 OPENMAYA_EXPORT MDataBlock dataBlock(const MObject& node);
 
+// What MFileIO::isReadingFile answers, as while a scene file is read: nodes
+// made meanwhile see it in their postConstructor. Reading a file sets it and
+// puts back what it was; a session reset clears it.
+OPENMAYA_EXPORT void setReadingFile(bool reading);
+
 // What a plug-in renderer sent the material viewer (thread-safe): the
 // number of refresh calls, the last progress, and the last image with its
 // size and layout.
