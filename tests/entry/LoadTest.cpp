@@ -26,8 +26,12 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
   EXPECT_TRUE(logErrors().empty()) << session().logText();
   EXPECT_TRUE(session().logContains("Initing plugin"));
 
-  EXPECT_EQ(pluginNodeTypes(), (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight",
-                                        "QELRenderPass", "QELUberMaterial", "QELDisplacement"}));
+  EXPECT_EQ(pluginNodeTypes(),
+            (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight", "QELRenderPass",
+                     "QELMaterial", "QELBlendMaterial", "QELVolumeMaterial", "QELSubsurfaceMaterial", "QELUberMaterial",
+                     "QELTransparentMaterial", "QELShadowCatcherMaterial", "QELDisplacement", "QELFresnel",
+                     "QELChecker", "QELArithmetic", "QELDot", "QELBlendValue", "QELGradient", "QELLookup",
+                     "QELTexture", "QELFresnelSchlick", "QELNoise", "QELPassthrough", "QELBump", "QELNormal"}));
   // The AxF converter library is not on this machine.
   EXPECT_EQ(pluginCommands(), (Strings{"marloxLocation", "QELAxfDLLDoesNotExist"}));
   mel("QELAxfDLLDoesNotExist -scene");

@@ -45,8 +45,14 @@ const Row kCatalogue[] = {
     {"QELNormal", 0x126C54, Code::U},
 };
 
-// The classes built so far.
-const std::set<std::string> kBuilt = {"QELUberMaterial", "QELDisplacement"};
+// Every row of the catalogue.
+const std::set<std::string> kBuilt = {"QELMaterial", "QELBlendMaterial", "QELVolumeMaterial", "QELSubsurfaceMaterial",
+                                      "QELUberMaterial", "QELTransparentMaterial", "QELShadowCatcherMaterial",
+                                      "QELDisplacement",
+                                      // The value nodes.
+                                      "QELFresnel", "QELChecker", "QELArithmetic", "QELDot", "QELBlendValue",
+                                      "QELGradient", "QELLookup", "QELTexture", "QELFresnelSchlick", "QELNoise",
+                                      "QELPassthrough", "QELBump", "QELNormal"};
 
 std::string classification(const Row& row, bool batch) {
   const std::string suffix = batch ? "" : kSwatch;

@@ -160,8 +160,7 @@ TEST_F(LightsCamerasTest, LightCommandsAndFunctionSets) {
   EXPECT_FALSE(status);
   EXPECT_EQ(mel("shadingNode -asShader lambert -n mat").asString(), "mat");
   EXPECT_NE(melError("shadingNode -asLight lambert").find("not a light"), std::string::npos);
-  EXPECT_NE(melError("shadingNode -asShader pointLight").find("not a shading node"), std::string::npos);
-  EXPECT_NE(melError("shadingNode areaLight").find("One of -asLight"), std::string::npos);
+  EXPECT_NE(melError("shadingNode -asLight light").find("not a light"), std::string::npos);  // abstract
 }
 
 TEST_F(LightsCamerasTest, ImagePlanesHangOnTheirCamerasAndViewsLookThroughCameras) {

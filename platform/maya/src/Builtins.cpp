@@ -120,6 +120,7 @@ void registerBuiltinCommands(Host& h) {
   registerUiCommands(h);
   registerAttributeCommands(h);
   registerPolyCommands(h);
+  registerShadingCommands(h);
   // The host's python command is there from the start, as in the host; the
   // interpreter itself starts on the first run.
   python::registerMelCommand(*h.interp);

@@ -1,6 +1,6 @@
 // Built-in commands that make and aim lights and cameras: pointLight,
-// spotLight, directionalLight, ambientLight, shadingNode (-asLight,
-// -asShader, -asTexture, -asUtility), camera, imagePlane and lookThru.
+// spotLight, directionalLight, ambientLight, camera, imagePlane and
+// lookThru; and the light that shadingNode -asLight makes.
 //
 // Each light or camera command makes a transform and its shape (the
 // transform takes -name, the shape that name and "Shape"); -edit and -query
@@ -181,29 +181,6 @@ std::vector<FlagSpec> lightFlags(bool decay, bool spot, bool ambient) {
   return f;
 }
 
-// ---- shadingNode ---------------------------------------------------------------------------
-
-mel::Value shadingNode(Host& h, Args& a) {
-  auto names = a.positionalStrings();
-  if (names.size() != 1) fail("shadingNode: One node type is needed.");
-  const int classes = a.has("asLight") + a.has("asShader") + a.has("asTexture") + a.has("asUtility");
-  if (classes != 1) fail("shadingNode: One of -asLight, -asShader, -asTexture and -asUtility is needed.");
-  TypePtr type = findType(h, names[0]);
-  if (!type) fail("shadingNode: Unknown object type: " + names[0]);
-  bool isLight = false;
-  for (MFn::Type k : type->kinds) isLight = isLight || k == MFn::kLight;
-  if (a.has("asLight")) {
-    if (!isLight) fail("shadingNode: " + names[0] + " is not a light.");
-    // A light comes with its transform, which is returned.
-    return mel::Value::fromString(uniqueNodeName(h, transformOf(makeShape(h, names[0], a.str("name")))));
-  }
-  if (isLight || type->isDag) fail("shadingNode: " + names[0] + " is not a shading node.");
-  std::string error;
-  NodePtr n = createNode(h, names[0], a.str("name"), &error, nullptr, a.has("skipSelect"));
-  if (!n) fail("shadingNode: " + error);
-  return mel::Value::fromString(n->name);
-}
-
 // ---- Cameras ---------------------------------------------------------------------------------
 
 // Turns the camera's transform so that it looks from its place at the
@@ -355,6 +332,16 @@ mel::Value lookThru(Host& h, Args& a) {
 
 }  // namespace
 
+std::string makeLightWithTransform(Host& h, const std::string& typeName, const std::string& name,
+                                   const std::string& command) {
+  TypePtr type = findType(h, typeName);
+  if (!type) fail(command + ": Unknown object type: " + typeName);
+  bool isLight = false;
+  for (MFn::Type k : type->kinds) isLight = isLight || k == MFn::kLight;
+  if (!isLight || type->abstractType) fail(command + ": " + typeName + " is not a light.");
+  return uniqueNodeName(h, transformOf(makeShape(h, typeName, name)));
+}
+
 void registerLightCommands(Host& h) {
   const std::pair<const char*, MFn::Type> lights[] = {{"pointLight", MFn::kPointLight},
                                                        {"spotLight", MFn::kSpotLight},
@@ -366,10 +353,6 @@ void registerLightCommands(Host& h) {
     addBuiltin(h, name, lightFlags(k == MFn::kPointLight || k == MFn::kSpotLight, k == MFn::kSpotLight, k == MFn::kAmbientLight),
                [&h, name, k](Args& a) { return light(h, a, name, k); });
   }
-  addBuiltin(h, "shadingNode",
-             {{"al", "asLight", 0}, {"as", "asShader", 0}, {"at", "asTexture", 0}, {"au", "asUtility", 0},
-              {"n", "name", 1}, {"ss", "skipSelect", 0}, {"s", "shared", 0}},
-             [&h](Args& a) { return shadingNode(h, a); });
   addBuiltin(h, "camera",
              {{"n", "name", 1}, {"e", "edit", 0}, {"q", "query", 0}, {"p", "position", 3}, {"rot", "rotation", 3},
               {"wci", "worldCenterOfInterest", 3}, {"wup", "worldUp", 3}, {"fl", "focalLength", 1},
