@@ -37,4 +37,28 @@ mxo::Value Fresnel::getValue(Scope& scope) {
   return mxo::Value(fresnel);
 }
 
+// ---- Viewport 2.0 -----------------------------------------------------------------------
+
+MHWRender::MPxShadingNodeOverride* Fresnel::Override::creator(const MObject& obj) { return new Override(obj); }
+
+Fresnel::Override::Override(const MObject& obj) : MPxShadingNodeOverride(obj), node_(obj) {}
+
+Fresnel::Override::~Override() = default;
+
+MHWRender::DrawAPI Fresnel::Override::supportedDrawAPIs() const { return MHWRender::kAllDevices; }
+
+bool Fresnel::Override::allowConnections() const { return true; }
+
+MString Fresnel::Override::fragmentName() const { return "mayaSamplerInfo"; }
+
+void Fresnel::Override::getCustomMappings(MHWRender::MAttributeParameterMappingList&) {}
+
+MString Fresnel::Override::outputForConnection(const MPlug&, const MPlug&) { return "facingRatio"; }
+
+bool Fresnel::Override::valueChangeRequiresFragmentRebuild(const MPlug*) const { return false; }
+
+void Fresnel::Override::updateDG() {}
+
+void Fresnel::Override::updateShader(MHWRender::MShaderInstance&, const MHWRender::MAttributeParameterMappingList&) {}
+
 }  // namespace Galvor

@@ -11,9 +11,20 @@
 // Only connections reach the renderer's "normal" and "invec": the
 // attributes' own values are never sent, and without them the renderer uses
 // the shading normal and the view direction.
+//
+// Viewport 2.0 draws the node with the host's "mayaSamplerInfo" fragment
+// and feeds its facing ratio to every connection out of the node: an
+// approximation of the Fresnel falloff, on which "ior" has no effect. It
+// maps no parameter and never needs a rebuild.
 
+#include <maya/MAttributeParameterMapping.h>
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
+#include <maya/MPxShadingNodeOverride.h>
+#include <maya/MShaderInstance.h>
 #include <maya/MStatus.h>
+#include <maya/MString.h>
+#include <maya/MViewport2Renderer.h>
 
 #include "context/ShadingNode.h"
 
@@ -28,6 +39,32 @@ class Fresnel : public ValueNode {
 
   // A FRESNEL node of the index of refraction.
   mxo::Value getValue(Scope& scope) override;
+
+  // The node's Viewport 2.0 shading node override.
+  class Override : public MHWRender::MPxShadingNodeOverride {
+   public:
+    static MHWRender::MPxShadingNodeOverride* creator(const MObject& obj);
+    explicit Override(const MObject& obj);
+    ~Override() override;
+
+    MHWRender::DrawAPI supportedDrawAPIs() const override;
+    bool allowConnections() const override;
+    // "mayaSamplerInfo".
+    MString fragmentName() const override;
+    // No mapping: the fragment has no parameter that an attribute drives.
+    void getCustomMappings(MHWRender::MAttributeParameterMappingList& mappings) override;
+    // "facingRatio", whatever the plugs.
+    MString outputForConnection(const MPlug& sourcePlug, const MPlug& destinationPlug) override;
+    // False: no attribute changes the fragment.
+    bool valueChangeRequiresFragmentRebuild(const MPlug* plug) const override;
+    void updateDG() override;
+    // Sets no parameter.
+    void updateShader(MHWRender::MShaderInstance& shader,
+                      const MHWRender::MAttributeParameterMappingList& mappings) override;
+
+   private:
+    MObject node_;
+  };
 
   static MObject ior;
   static MObject normalMap;

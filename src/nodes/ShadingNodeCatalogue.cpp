@@ -78,7 +78,7 @@ std::vector<ShadingNodeEntry> buildCatalogue() {
   const Hooks shadowCatcherMaterial{&ShadowCatcherMaterial::creator, &ShadowCatcherMaterial::initialize};
   const Hooks displacement{&Displacement::creator, &Displacement::initialize};
   // The value nodes.
-  const Hooks fresnel{&Fresnel::creator, &Fresnel::initialize};
+  const Hooks fresnel{&Fresnel::creator, &Fresnel::initialize, nullptr, &Fresnel::Override::creator};
   const Hooks checker{&Checker::creator, &Checker::initialize};
   const Hooks arithmetic{&Arithmetic::creator, &Arithmetic::initialize};
   const Hooks dot{&Dot::creator, &Dot::initialize};

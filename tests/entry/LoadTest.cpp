@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mayahost/ShadingViewport.h>
 #include <mayahost/Ui.h>
 
 #include "PluginFixture.h"
@@ -85,6 +86,21 @@ TEST_F(PluginTest, InteractiveLoadAddsTheMenuAndTheRenderOverride) {
   EXPECT_EQ(geometry, (Strings{"drawdb/geometry/MarloxIBL MarloxIBLNode",
                                "drawdb/geometry/MarloxSkyLocator MarloxSkyNode",
                                "drawdb/geometry/MarloxIESLightLocator MarloxIESLightNode"}));
+  // The shading overrides of the three surface materials and the Fresnel node.
+  Strings shading;
+  for (const auto& d : mayahost::drawOverrides())
+    if (d.kind != "geometry") shading.push_back(d.kind + " " + d.classification + " " + d.registrant);
+  EXPECT_EQ(shading,
+            (Strings{"surfaceShading drawdb/shader/surface/QELMaterial QELMaterialRegistrantId",
+                     "surfaceShading drawdb/shader/surface/QELBlendMaterial QELBlendMaterialRegistrantId",
+                     "surfaceShading drawdb/shader/surface/QELUberMaterial QELUberMaterialRegistrantId",
+                     "shading drawdb/shader/surface/QELFresnel QELFresnelMaterialRegistrantId"}));
+  // Viewport 2.0 finds the Fresnel node's override through its classification.
+  mel("createNode QELFresnel -n fresnel1");
+  const mayahost::ShadingDraw fresnel = mayahost::drawShadingNodeOverride("fresnel1");
+  EXPECT_TRUE(fresnel.drawn);
+  EXPECT_EQ(fresnel.fragment, "mayaSamplerInfo");
+  mel("delete fresnel1");
 
   ASSERT_TRUE(unload());
   EXPECT_TRUE(session().leaks().empty());

@@ -108,6 +108,9 @@ TEST(Catalogue, EveryRowInRegistrationOrder) {
     EXPECT_EQ(got.overridesShouldSave, want.shouldSave);
     EXPECT_EQ(got.overrideKind, want.overrideKind);
     EXPECT_STREQ(got.overrideClass, want.overrideClass);
+    // The override's creator, of its kind, is what the row registers.
+    EXPECT_EQ(got.surfaceShadingOverride != nullptr, want.overrideKind == ShadingOverrideKind::SurfaceShadingNode);
+    EXPECT_EQ(got.shadingOverride != nullptr, want.overrideKind == ShadingOverrideKind::ShadingNode);
     EXPECT_EQ(got.isBuilt(), want.built);
     EXPECT_EQ(Galvor::findShadingNode(want.typeName), &got);
     // A row with a shading override has its draw classification.

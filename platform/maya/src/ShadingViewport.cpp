@@ -7,6 +7,7 @@
 #include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
 #include <maya/MPxShadingNodeOverride.h>
 #include <maya/MPxSurfaceShadingNodeOverride.h>
 #include <maya/MSelectionList.h>
@@ -25,40 +26,53 @@ struct FragmentParameter {
   std::vector<float> defaults;
 };
 
+struct Fragment {
+  std::vector<FragmentParameter> parameters;
+  std::vector<const char*> outputs;  // the first is the default output
+};
+
 // The host's shade fragments that shading node overrides may name, with
-// their parameters (colours three floats, scalars one) and defaults.
-const std::vector<FragmentParameter>* fragmentParameters(const std::string& fragment) {
-  static const std::map<std::string, std::vector<FragmentParameter>> fragments = {
+// their parameters (colours three floats, scalars one) and defaults, and
+// their outputs.
+const Fragment* fragmentNamed(const std::string& fragment) {
+  static const std::map<std::string, Fragment> fragments = {
       {"mayaBlinnSurface",
-       {{"color", {0.5f, 0.5f, 0.5f}},
-        {"transparency", {0, 0, 0}},
-        {"ambientColor", {0, 0, 0}},
-        {"incandescence", {0, 0, 0}},
-        {"diffuse", {0.8f}},
-        {"translucence", {0}},
-        {"eccentricity", {0.3f}},
-        {"specularRollOff", {0.7f}},
-        {"specularColor", {0.5f, 0.5f, 0.5f}},
-        {"reflectivity", {0.5f}},
-        {"reflectedColor", {0, 0, 0}},
-        {"normalCamera", {0, 0, 1}}}},
+       {{{"color", {0.5f, 0.5f, 0.5f}},
+         {"transparency", {0, 0, 0}},
+         {"ambientColor", {0, 0, 0}},
+         {"incandescence", {0, 0, 0}},
+         {"diffuse", {0.8f}},
+         {"translucence", {0}},
+         {"eccentricity", {0.3f}},
+         {"specularRollOff", {0.7f}},
+         {"specularColor", {0.5f, 0.5f, 0.5f}},
+         {"reflectivity", {0.5f}},
+         {"reflectedColor", {0, 0, 0}},
+         {"normalCamera", {0, 0, 1}}},
+        {"outColor"}}},
       {"mayaAnisotropicSurface",
-       {{"color", {0.5f, 0.5f, 0.5f}},
-        {"transparency", {0, 0, 0}},
-        {"ambientColor", {0, 0, 0}},
-        {"incandescence", {0, 0, 0}},
-        {"diffuse", {0.8f}},
-        {"translucence", {0}},
-        {"specularColor", {0.5f, 0.5f, 0.5f}},
-        {"reflectivity", {0.5f}},
-        {"reflectedColor", {0, 0, 0}},
-        {"angle", {0}},
-        {"spreadX", {13}},
-        {"spreadY", {3}},
-        {"roughness", {0.7f}},
-        {"fresnelRefractiveIndex", {6}},
-        {"normalCamera", {0, 0, 1}}}},
-      {"mayaBlendColors", {{"color1", {1, 0, 0}}, {"color2", {0, 0, 1}}, {"blender", {0.5f}}}},
+       {{{"color", {0.5f, 0.5f, 0.5f}},
+         {"transparency", {0, 0, 0}},
+         {"ambientColor", {0, 0, 0}},
+         {"incandescence", {0, 0, 0}},
+         {"diffuse", {0.8f}},
+         {"translucence", {0}},
+         {"specularColor", {0.5f, 0.5f, 0.5f}},
+         {"reflectivity", {0.5f}},
+         {"reflectedColor", {0, 0, 0}},
+         {"angle", {0}},
+         {"spreadX", {13}},
+         {"spreadY", {3}},
+         {"roughness", {0.7f}},
+         {"fresnelRefractiveIndex", {6}},
+         {"normalCamera", {0, 0, 1}}},
+        {"outColor"}}},
+      {"mayaBlendColors", {{{"color1", {1, 0, 0}}, {"color2", {0, 0, 1}}, {"blender", {0.5f}}}, {"output"}}},
+      // The surface sample's geometry: no parameters, only outputs.
+      {"mayaSamplerInfo",
+       {{},
+        {"pointCamera", "pointObj", "pointWorld", "normalCamera", "uvCoord", "rayDirection", "tangentUCamera",
+         "tangentVCamera", "flippedNormal", "facingRatio"}}},
   };
   auto it = fragments.find(fragment);
   return it == fragments.end() ? nullptr : &it->second;
@@ -135,10 +149,11 @@ std::map<std::string, std::vector<double>> snapshotOf(const MObject& node) {
 // such fragment.
 bool build(OverrideRec& rec) {
   rec.fragment = rec.object->fragmentName().str();
-  const std::vector<FragmentParameter>* parameters = fragmentParameters(rec.fragment);
+  const Fragment* fragment = fragmentNamed(rec.fragment);
   rec.shader.reset();
   rec.mappings.clear();
-  if (!parameters) return false;
+  if (!fragment) return false;
+  const std::vector<FragmentParameter>* parameters = &fragment->parameters;
   rec.shader = std::make_unique<MShaderInstance>(MString(rec.fragment.c_str()));
   for (const FragmentParameter& p : *parameters) rec.shader->declareParameter(p.name, p.defaults);
   rec.object->getCustomMappings(rec.mappings);
@@ -174,6 +189,30 @@ void feed(OverrideRec& rec) {
       rec.shader->setParameter(m->resolvedParameterName(), plug.asFloat());
     }
   }
+}
+
+// The connections out of the node, each with the fragment output that the
+// override feeds it from: its answer, or the fragment's first output for an
+// empty one; empty when the fragment has no such output.
+std::vector<mayahost::ShadingConnection> connectionsOutOf(OverrideRec& rec) {
+  std::vector<mayahost::ShadingConnection> result;
+  const Fragment* fragment = fragmentNamed(rec.fragment);
+  MFnDependencyNode fn(rec.node);
+  for (unsigned i = 0; i < fn.attributeCount(); ++i) {
+    const MPlug source(rec.node, fn.attribute(i));
+    if (source.isArray()) continue;
+    MPlugArray destinations;
+    if (!source.connectedTo(destinations, false, true)) continue;
+    for (unsigned d = 0; d < destinations.length(); ++d) {
+      std::string output = rec.object->outputForConnection(source, destinations[d]).str();
+      if (output.empty() && fragment && !fragment->outputs.empty()) output = fragment->outputs.front();
+      bool known = false;
+      if (fragment)
+        for (const char* o : fragment->outputs) known = known || output == o;
+      result.push_back({source.name().str(), destinations[d].name().str(), known ? output : std::string()});
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -269,6 +308,7 @@ ShadingDraw drawShadingNodeOverride(const std::string& nodeName) {
   }
   result.parameters = rec->shader->floatParameters();
   result.transparent = rec->shader->isTransparent();
+  result.connections = connectionsOutOf(*rec);
   if (rec->surface) {
     auto& surface = static_cast<MPxSurfaceShadingNodeOverride&>(o);
     result.primaryColorParameter = surface.primaryColorParameter().str();

@@ -13,11 +13,12 @@
 // last draw is offered to valueChangeRequiresFragmentRebuild; the first that
 // answers true makes the host build the fragment again, with a fresh shader.
 // Then each draw runs updateDG, sets every mapped attribute's value on its
-// parameter, and calls updateShader.
+// parameter, and calls updateShader; last, each connection out of the node
+// asks outputForConnection which fragment output feeds it.
 //
-// The host's fragments and their parameters: "mayaBlinnSurface",
-// "mayaAnisotropicSurface" and "mayaBlendColors". A fragment that the host
-// does not have cannot be drawn.
+// The host's fragments with their parameters and outputs:
+// "mayaBlinnSurface", "mayaAnisotropicSurface", "mayaBlendColors" and
+// "mayaSamplerInfo". A fragment that the host does not have cannot be drawn.
 
 #include <map>
 #include <string>
@@ -35,6 +36,12 @@ struct ShadingMapping {
   bool allowRename = false;
 };
 
+struct ShadingConnection {
+  std::string source;       // "node.attribute", the drawn node's plug
+  std::string destination;  // the plug it feeds
+  std::string output;       // the fragment output; "" when the fragment has no such output
+};
+
 struct OPENMAYA_EXPORT ShadingDraw {
   bool drawn = false;    // false: no such node, no override, or no such fragment
   bool rebuilt = false;  // the fragment was built in this draw (always the first)
@@ -46,6 +53,7 @@ struct OPENMAYA_EXPORT ShadingDraw {
   std::vector<ShadingMapping> mappings;
   std::map<std::string, std::vector<float>> parameters;
   bool transparent = false;
+  std::vector<ShadingConnection> connections;  // out of the node
   // Surface overrides only.
   std::string primaryColorParameter;
   std::string transparencyParameter;
