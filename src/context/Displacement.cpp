@@ -8,8 +8,6 @@
 
 namespace Galvor {
 
-MObject Displacement::map;
-
 mxo::Shader Displacement::getShader(Scope&) { return mxo::Shader(); }
 
 bool Displacement::getValues(Scope& scope, mxo::Value& mapValue, float& minHeight, float& maxHeight, int& subdivision,

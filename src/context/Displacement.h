@@ -3,11 +3,12 @@
 // whose "map" input drives the displacement of the meshes that use it, with
 // its height range, subdivision, crease weight and boundary rule. It has no
 // surface material of its own. Its attributes are made by the node type's
-// set-up with the plug-in's other shading nodes; this class reads them for
-// the mesh translation and for the materials whose displacement it
-// supplies.
+// set-up, defined with the plug-in's other shading nodes
+// (nodes/MarloxDisplacement.cpp); this class reads them for the mesh
+// translation and for the materials whose displacement it supplies.
 
 #include <maya/MObject.h>
+#include <maya/MStatus.h>
 
 #include "context/ShadingNode.h"
 #include "wrapper/Shader.h"
@@ -19,9 +20,19 @@ class Displacement : public ShaderNode {
  public:
   // The displacement node's type id.
   static constexpr unsigned int kTypeIdValue = 0x126C5C;
-  // Its colour input, as the node type's set-up made it (the null object
-  // before that).
+  // The node type's set-up (nodes/MarloxDisplacement.cpp).
+  static void* creator();
+  static MStatus initialize();
+
+  // Its attributes, as the node type's set-up made them (null objects
+  // before that); the colour input first.
   static MObject map;
+  static MObject minHeight;
+  static MObject maxHeight;
+  static MObject subdivision;
+  static MObject creaseWeight;
+  static MObject boundary;
+  static MObject outColor;
 
   // Never a surface material: empty.
   mxo::Shader getShader(Scope& scope) override;

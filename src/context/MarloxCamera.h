@@ -4,11 +4,15 @@
 // object map; the context points it at the render camera (setNode) and its
 // dirtiness is a flag of the context.
 //
-// What a refresh does so far: it makes the renderer camera (the scene's
-// camera) on the first refresh, gives a camera without a host node an
-// exposure of 1, clears the background image, and keeps its callbacks and
-// state hash. The lens, the transform and the image plane come with the
-// camera translation.
+// A refresh makes the renderer camera (the scene's camera) the first time,
+// translates the host camera (CameraTranslation.h) with the context's
+// frame and camera type, and sets the scene's background image from the
+// camera's first image plane when that is a visible image (type 0), placed
+// and cached by the translation scope; an empty image otherwise. A camera
+// without a host node gets an exposure of 1.
+//
+// The frame's aspect is the context's width / height; before a
+// resolution is set (a height of 0) it is taken as 1.
 
 #include <cstdint>
 
@@ -37,6 +41,11 @@ class MarloxCamera : public MarloxNode {
   // The material swatches' camera: 100 mm lens at (0, 0, 7.5) looking at
   // the origin, no depth of field.
   void setupSwatchCamera();
+
+  // How an image plane's picture is fitted to a width x height frame by the
+  // camera's "filmFit" (0 fill, 1 horizontal, 2 vertical, 3 overscan): 2 for
+  // the film gate's width, 3 for its height.
+  static int imagePlaneFilmFitCode(int filmFit, std::uint32_t width, std::uint32_t height);
 
  private:
   MObject imagePlane;

@@ -240,6 +240,9 @@ void MarloxContext::cleanScene() {
       lightSources_.clear();
     }
     objects.clear();
+    // No current environment light or sky survives its objects.
+    setCurrentEnvLight(nullptr, MObject());
+    setCurrentSky(nullptr, MObject());
     forgetPending();
     camera_.clear();
     defaultLight_ = mxo::DirectionalLight();

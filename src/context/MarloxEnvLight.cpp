@@ -1,11 +1,19 @@
 #include "context/MarloxEnvLight.h"
 
+#include <maya/MFnDependencyNode.h>
+#include <maya/MPlug.h>
+
+#include <TolvanePelorin/qel.h>
+
+#include "context/EnvironmentTranslation.h"
+#include "context/LightPortals.h"
 #include "context/MarloxContext.h"
+#include "context/NodeAttributeReaders.h"
 
 namespace {
 
 // The scene's environment-override slot of the background.
-constexpr int kBackgroundOverrideSlot = 0x70C;
+constexpr int kBackgroundOverrideSlot = QEL_SCENE_ENVIRONMENT_OVERRIDE_BACKGROUND;
 
 }  // namespace
 
@@ -14,7 +22,8 @@ MarloxEnvLight::MarloxEnvLight(MarloxContext* context, const MDagPath& path) : M
 MarloxEnvLight::~MarloxEnvLight() { clear(); }
 
 void MarloxEnvLight::clear() {
-  // An environment light that goes leaves no dangling current one behind.
+  // An environment light that goes leaves no dangling current one behind;
+  // another's stays.
   if (context_ && context_->currentEnvLight() == this) context_->setCurrentEnvLight(nullptr, MObject());
   environmentLight = mxo::EnvironmentLight();
   backgroundOverride = mxo::EnvironmentLight();
@@ -29,9 +38,31 @@ void MarloxEnvLight::refresh() {
   backgroundOverride = mxo::EnvironmentLight();
   image = mxo::Image();
   if (context_) context_->setCurrentEnvLight(nullptr, MObject());
-  // The environment translators load the image, translate the node, gather
-  // the portals and make this the current environment light here; an
-  // invalid environment stays out of the scene.
+
+  MDagPath path = dagPath();
+  if (path.isValid() && path.isVisible()) {
+    Galvor::Scope translationScope = scope();
+    const MString filePath = getNodeString(node_, "filePath", MString());
+    if (filePath.length() > 0) image = translationScope.getImage(filePath, getNodeString(node_, "colorSpace", MString()));
+    translateEnvironment(environmentLight, image, rendererContext(), translationScope, node_, path.inclusiveMatrix(),
+                         false);
+    if (environmentLight.isValid()) {
+      const MObject transform = path.transform();
+      collectPortals(transform, this, true);
+      if (context_) context_->setCurrentEnvLight(this, transform);
+      // The background shows black when the node is not displayed or the
+      // environment is one colour.
+      if (!getNodeBool(node_, "display", true) ||
+          (environmentLight.data() && environmentLight.data()->isConstantColor)) {
+        backgroundOverride = rendererContext().createEnvironmentLight();
+        const float black[4] = {0, 0, 0, 1};
+        const qel_image_format format{4, QEL_COMPONENT_TYPE_FLOAT32};
+        const qel_image_desc desc{1, 1, 0, 16, 0};
+        backgroundOverride.setImage(mxo::Image(rendererContext(), format, desc, black));
+      }
+      attachToScene();
+    }
+  }
   if (callbackIds.empty()) registerCallbacks();
   finishRefresh();
 }
@@ -53,4 +84,22 @@ void MarloxEnvLight::attachToScene() {
   s.attachLight(environmentLight);
   s.setEnvironmentOverride(kBackgroundOverrideSlot, backgroundOverride);
   attached = true;
+}
+
+bool setEnvironmentFromEnvLightNode(mxo::EnvironmentLight& light, const mxo::Context& context, const MObject& node,
+                                    const MMatrix& world, bool update) {
+  float intensity = 1.0f;
+  bool display = true;
+  MColor colour(0, 0, 0, 1);
+  MStatus status;
+  MFnDependencyNode fn(node, &status);
+  if (status) {
+    MPlug plug = fn.findPlug("intensity", true, &status);
+    if (status && !plug.isNull()) plug.getValue(intensity);
+    display = getNodeBool(node, "display", true);
+    plug = fn.findPlug("color", true, &status);
+    if (status && !plug.isNull() && plug.numChildren() >= 3)
+      colour = MColor(plug.child(0).asFloat(), plug.child(1).asFloat(), plug.child(2).asFloat(), 1.0f);
+  }
+  return setEnvironmentLightColor(light, context, display ? intensity : 0.0f, colour, world, update);
 }

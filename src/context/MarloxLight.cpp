@@ -1,7 +1,13 @@
 #include "context/MarloxLight.h"
 
+#include <exception>
+
+#include <maya/MFnDependencyNode.h>
+
 #include <TolvanePelorin/qel.h>
 
+#include "context/LightTranslation.h"
+#include "context/MarloxContext.h"
 #include "wrapper/MarloxError.h"
 
 TranslatedLight::~TranslatedLight() {
@@ -30,13 +36,37 @@ void MarloxLight::clear() {
   removeCallbacks();
 }
 
+namespace {
+
+// The kinds of plug-in locators and shapes that V-Ray light shapes and the
+// plug-in's IES light are.
+constexpr MFn::Type kPluginLocatorKind = MFn::kPluginLocatorNode;
+constexpr MFn::Type kPluginShapeKind = static_cast<MFn::Type>(906);
+
+}  // namespace
+
 void MarloxLight::refresh() {
   detachFromScene();
   resetRecord();
   MDagPath path = dagPath();
-  // The light translators fill the record from the node and its world
-  // matrix here.
-  if (path.isValid() && path.isVisible()) attachToScene();
+  if (path.isValid()) {
+    const MMatrix world = path.inclusiveMatrix();
+    const mxo::MaterialSystem materials = context_ ? context_->getMaterialSystem() : mxo::MaterialSystem();
+    try {
+      if (node_.hasFn(kPluginLocatorKind) || node_.hasFn(kPluginShapeKind))
+        translateVRayLight(data, materials, rendererContext(), node_, world, false);
+      else
+        translateLight(data, materials, rendererContext(), node_, world, false);
+    } catch (const MarloxException&) {
+      throw;  // the renderer failed: the update stops
+    } catch (const std::exception& e) {
+      // This light cannot be translated; the others go on.
+      MarloxError(e.what(), MFnDependencyNode(node_).name(), false, false);
+      resetRecord();
+      data.shape = mxo::Shape();
+    }
+    if (path.isVisible()) attachToScene();
+  }
   if (callbackIds.empty()) registerCallbacks();
   finishRefresh();
 }

@@ -5,10 +5,11 @@
 // keeps them up to date. An area light stands in the scene as an emissive
 // shape instead of a light.
 //
-// What a refresh does so far: it takes the light out of the scene, resets
-// the record, puts it back when the path is visible, and keeps its
-// callbacks and state hash. The translation itself comes with the light
-// translators.
+// A refresh takes the light out of the scene, resets the record and
+// translates the node again (LightTranslation.h); the light goes back into
+// the scene when its path is visible. A light that cannot be translated
+// (a V-Ray light of a unit the renderer does not know, say) is reported
+// and stays out; the rest of the scene goes on.
 
 #include <maya/MDagPath.h>
 

@@ -1,5 +1,7 @@
 #include "context/MarloxSky.h"
 
+#include "context/EnvironmentTranslation.h"
+#include "context/LightPortals.h"
 #include "context/MarloxContext.h"
 
 namespace {
@@ -14,20 +16,29 @@ MarloxSky::MarloxSky(MarloxContext* context, const MDagPath& path)
 MarloxSky::~MarloxSky() { clear(); }
 
 void MarloxSky::clear() {
-  // A sky that goes leaves no dangling current sky behind.
+  // A sky that goes leaves no dangling current sky behind; another's stays.
   if (context_ && context_->currentSky() == this) context_->setCurrentSky(nullptr, MObject());
   skyLight = mxo::EnvironmentLight();
   sunLight = mxo::DirectionalLight();
   skyImage = mxo::Image();
+  // The next translation makes the objects again rather than updating none.
+  translated = false;
   removeCallbacks();
 }
 
 void MarloxSky::refresh() {
   restoreCastsShadows(false);
   if (context_) context_->setCurrentSky(nullptr, MObject());
-  // The sky translation updates the sky, the sun and the image here; on
-  // success it gathers the portals, makes this the current sky and decides
-  // scene membership from the path's visibility.
+  MDagPath path = dagPath();
+  if (path.isValid() && translateSky(skyLight, sunLight, skyImage, *skyBuilder, rendererContext(), node_,
+                                     path.inclusiveMatrix(), translated)) {
+    const MObject transform = path.transform();
+    collectPortals(transform, this, false);
+    if (context_) context_->setCurrentSky(this, transform);
+    translated = true;
+    if (path.isVisible()) attachToScene();
+    else detachFromScene();
+  }
   if (callbackIds.empty()) registerCallbacks();
   finishRefresh();
 }
@@ -36,8 +47,8 @@ void MarloxSky::detachFromScene() {
   if (!attached) return;
   mxo::Scene s = scene();
   if (s.isValid()) {
-    s.detachLight(skyLight);
-    s.detachLight(sunLight);
+    if (skyLight.isValid()) s.detachLight(skyLight);
+    if (sunLight.isValid()) s.detachLight(sunLight);
   }
   attached = false;
 }
@@ -46,7 +57,8 @@ void MarloxSky::attachToScene() {
   if (attached) return;
   mxo::Scene s = scene();
   if (!s.isValid()) return;
-  s.attachLight(skyLight);
+  // A V-Ray sun has a sun and no sky; the plug-in's sky the other way round.
+  if (skyLight.isValid()) s.attachLight(skyLight);
   if (sunLight.isValid()) s.attachLight(sunLight);
   attached = true;
 }

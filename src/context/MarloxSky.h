@@ -1,13 +1,14 @@
 #pragma once
 // The translated object of the plug-in's sky locator or a V-Ray sun: a sky
-// environment computed by its sky builder and a sun. While translated it is
-// the context's current sky, and the meshes below its transform are its
-// light portals.
+// environment computed by its sky builder, and for a V-Ray sun a
+// directional sun light. While translated it is the context's current sky,
+// and the meshes below its transform are its light portals.
 //
-// What a refresh does so far: it gives the portal meshes back their
-// "castsShadows", stops being the current sky, and keeps its callbacks and
-// state hash. The sky translation comes with the environment translators;
-// until it succeeds the sky stays out of the scene.
+// A refresh gives the previous portals their "castsShadows" back and stops
+// being the current sky; it then translates the node again, reusing its
+// renderer objects after the first success (EnvironmentTranslation.h). On
+// success it gathers the portals, becomes the current sky and is in the
+// scene while its path is visible.
 
 #include <memory>
 
@@ -24,6 +25,8 @@ class MarloxSky : public MarloxNode {
   MarloxSky(MarloxContext* context, const MDagPath& path);
   ~MarloxSky() override;
 
+  // Empty handles, made anew by the next refresh; the context forgets it as
+  // its current sky (when it is that one).
   void clear() override;
   void refresh() override;
   void detachFromScene() override;
@@ -31,6 +34,10 @@ class MarloxSky : public MarloxNode {
   bool isLightSource() const override { return true; }
 
   SkyBuilder& builder() { return *skyBuilder; }
+  const mxo::EnvironmentLight& getSkyLight() const { return skyLight; }
+  const mxo::DirectionalLight& getSunLight() const { return sunLight; }
+  const mxo::Image& getSkyImage() const { return skyImage; }
+  bool isTranslated() const { return translated; }
 
  private:
   mxo::EnvironmentLight skyLight;

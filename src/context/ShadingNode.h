@@ -17,6 +17,7 @@
 #include <maya/MMessage.h>
 #include <maya/MObject.h>
 #include <maya/MPxNode.h>
+#include <maya/MString.h>
 
 #include "wrapper/Shader.h"
 #include "wrapper/Value.h"
@@ -42,6 +43,18 @@ class Node : public MPxNode {
   // Runs once after the open or import that created the node has finished;
   // nodes that repair or upgrade what older files stored do it here.
   virtual void onFileLoaded() {}
+
+  // What older scenes stored as a file name on the node becomes a file
+  // texture named "texture_<node>" with its placement "place_<node>" (the
+  // host makes either name unique), its colour connected into the input
+  // attribute (replacing what fed it). The MEL runs unseen and not undoable;
+  // its status is ignored. An empty file name does nothing. The path and the
+  // plug name go into the MEL as escaped string literals, and the template is
+  // filled in one pass, so a path keeps every character it holds.
+  void convertFilenameToFileTexture(const MObject& filenameAttribute, const MObject& inputAttribute);
+  // The MEL of that conversion for a path, a node name and the input plug's
+  // name (node, a dot and the attribute).
+  static MString fileTextureCommand(const MString& path, const MString& nodeName, const MString& inputPlugName);
 
  private:
   MCallbackId afterOpenCallback_ = 0;

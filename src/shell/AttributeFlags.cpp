@@ -5,7 +5,8 @@
 #include "shell/MayaStatus.h"
 
 namespace {
-constexpr const char* kSource = "AttributeFlags";
+// Failures name the shared attribute header.
+constexpr const char* kSource = "Galvor";
 }
 
 void makeInputAttribute(MFnAttribute& attribute) {

@@ -14,6 +14,7 @@
 #include "lights/MarloxLocationCmd.h"
 #include "lights/MarloxSkyLocator.h"
 #include "lights/MarloxSkyLocatorOverride.h"
+#include "nodes/ShadingNodeCatalogue.h"
 #include "render/MarloxCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
@@ -36,8 +37,11 @@ bool sameName(const char* a, const char* b) { return a && b && std::strcmp(a, b)
 //              QELDisplacement, QELFresnel, QELChecker, QELArithmetic, QELDot,
 //              QELBlendValue, QELGradient, QELLookup, QELTexture, QELFresnelSchlick,
 //              QELNoise, QELPassthrough, QELBump, QELNormal
-// Each row joins with its class, in that place.
-const std::vector<NodeTypeRegistration> kNodeTypes = {
+// Each row joins with its class, in that place; the shading nodes' rows come
+// from their catalogue, which holds the names, ids and classifications of
+// them all and registers those whose classes are built.
+std::vector<NodeTypeRegistration> buildNodeTypes() {
+  std::vector<NodeTypeRegistration> rows = {
     {"TolvanePelorinGlobals", MarloxGlobals::kTypeIdValue, MPxNode::kDependNode, ClassificationRule::None,
      &MarloxGlobals::creator, &MarloxGlobals::initialize, RegistrationPhase::Settings},
     {"QELIBL", MarloxIBL::kTypeIdValue, MPxNode::kLocatorNode, ClassificationRule::LocatorDraw, &MarloxIBL::creator,
@@ -52,7 +56,21 @@ const std::vector<NodeTypeRegistration> kNodeTypes = {
      &MarloxEnvironmentLight::creator, &MarloxEnvironmentLight::initialize, RegistrationPhase::SceneNodes},
     {"QELRenderPass", MarloxRenderPass::kTypeIdValue, MPxNode::kDependNode, ClassificationRule::RenderPass,
      &MarloxRenderPass::creator, &MarloxRenderPass::initialize, RegistrationPhase::SceneNodes},
-};
+  };
+  for (const Galvor::ShadingNodeEntry& entry : Galvor::shadingNodeCatalogue()) {
+    if (!entry.isBuilt()) continue;
+    rows.push_back({entry.typeName.c_str(), entry.typeId, MPxNode::kDependNode, entry.classification, entry.creator,
+                    entry.initialize, RegistrationPhase::ShadingNodes, nullptr, entry.surfaceShadingOverride,
+                    entry.shadingOverride});
+  }
+  return rows;
+}
+
+// Built on first use, after the catalogue it reads.
+const std::vector<NodeTypeRegistration>& nodeTypes() {
+  static const std::vector<NodeTypeRegistration> rows = buildNodeTypes();
+  return rows;
+}
 
 // Commands, in registration order. The full order: marlox, marloxViewport,
 // marloxExport, marloxImport, marloxLocation, marloxConvertVRay,
@@ -104,7 +122,7 @@ const DrawClassification kDrawClassifications[] = {
 
 }  // namespace
 
-const std::vector<NodeTypeRegistration>& nodeTypeRegistrations() { return kNodeTypes; }
+const std::vector<NodeTypeRegistration>& nodeTypeRegistrations() { return nodeTypes(); }
 const std::vector<CommandRegistration>& commandRegistrations() { return kCommands; }
 const std::vector<SwatchRendererRegistration>& swatchRendererRegistrations() { return kSwatchRenderers; }
 const std::vector<MaterialViewerRegistration>& materialViewerRegistrations() { return kMaterialViewers; }
@@ -115,7 +133,7 @@ const std::vector<const char*>& commandDeregistrationOrder() { return kCommandDe
 const std::vector<const char*>& lateCommandDeregistrationOrder() { return kLateCommandDeregistration; }
 
 const NodeTypeRegistration* findNodeTypeRegistration(const char* typeName) {
-  for (const auto& row : kNodeTypes)
+  for (const auto& row : nodeTypes())
     if (sameName(row.typeName, typeName)) return &row;
   return nullptr;
 }

@@ -2,8 +2,10 @@
 // Every registration the plug-in makes with the host, as tables that
 // initializePlugin walks in registration order and uninitializePlugin walks
 // in the host's deregistration order. A class that joins the plug-in adds
-// its one row to the table of its kind (Registrations.cpp); the orders,
-// the draw classifications and the classification strings are already here.
+// its one row to the table of its kind (Registrations.cpp), a shading node
+// to the shading-node catalogue (nodes/ShadingNodeCatalogue.cpp); the
+// orders, the draw classifications and the classification strings are
+// already here.
 
 #include <vector>
 

@@ -260,7 +260,9 @@ TEST_F(ContextUpdateTest, TheDefaultLightStandsInWhileTheSceneHasNoLight) {
   context->takeClearBuffers();
   ASSERT_TRUE(update());
   EXPECT_FALSE(context->defaultLight().isValid());
-  EXPECT_TRUE(sceneLights().empty());
+  auto* lamp = dynamic_cast<MarloxLight*>(objectOf("lamp"));
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(sceneLights(), std::vector<void*>{lamp->lightData().light.getHandle()});
   EXPECT_TRUE(context->takeClearBuffers());
 
   // Without lights again, the render globals decide.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mayahost/ShadingViewport.h>
 #include <mayahost/Ui.h>
 
 #include "PluginFixture.h"
@@ -27,7 +28,11 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
   EXPECT_TRUE(session().logContains("Initing plugin"));
 
   EXPECT_EQ(pluginNodeTypes(),
-            (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight", "QELRenderPass"}));
+            (Strings{"TolvanePelorinGlobals", "QELIBL", "QELSky", "QELIES", "QELEnvLight", "QELRenderPass",
+                     "QELMaterial", "QELBlendMaterial", "QELVolumeMaterial", "QELSubsurfaceMaterial", "QELUberMaterial",
+                     "QELTransparentMaterial", "QELShadowCatcherMaterial", "QELDisplacement", "QELFresnel",
+                     "QELChecker", "QELArithmetic", "QELDot", "QELBlendValue", "QELGradient", "QELLookup",
+                     "QELTexture", "QELFresnelSchlick", "QELNoise", "QELPassthrough", "QELBump", "QELNormal"}));
   // The AxF converter library is not on this machine.
   EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxLocation", "QELAxfDLLDoesNotExist"}));
   mel("QELAxfDLLDoesNotExist -scene");
@@ -81,6 +86,21 @@ TEST_F(PluginTest, InteractiveLoadAddsTheMenuAndTheRenderOverride) {
   EXPECT_EQ(geometry, (Strings{"drawdb/geometry/MarloxIBL MarloxIBLNode",
                                "drawdb/geometry/MarloxSkyLocator MarloxSkyNode",
                                "drawdb/geometry/MarloxIESLightLocator MarloxIESLightNode"}));
+  // The shading overrides of the three surface materials and the Fresnel node.
+  Strings shading;
+  for (const auto& d : mayahost::drawOverrides())
+    if (d.kind != "geometry") shading.push_back(d.kind + " " + d.classification + " " + d.registrant);
+  EXPECT_EQ(shading,
+            (Strings{"surfaceShading drawdb/shader/surface/QELMaterial QELMaterialRegistrantId",
+                     "surfaceShading drawdb/shader/surface/QELBlendMaterial QELBlendMaterialRegistrantId",
+                     "surfaceShading drawdb/shader/surface/QELUberMaterial QELUberMaterialRegistrantId",
+                     "shading drawdb/shader/surface/QELFresnel QELFresnelMaterialRegistrantId"}));
+  // Viewport 2.0 finds the Fresnel node's override through its classification.
+  mel("createNode QELFresnel -n fresnel1");
+  const mayahost::ShadingDraw fresnel = mayahost::drawShadingNodeOverride("fresnel1");
+  EXPECT_TRUE(fresnel.drawn);
+  EXPECT_EQ(fresnel.fragment, "mayaSamplerInfo");
+  mel("delete fresnel1");
 
   ASSERT_TRUE(unload());
   EXPECT_TRUE(session().leaks().empty());

@@ -43,7 +43,11 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
     expectLine(r.out, "Plug-in loaded: 1");
     expectLine(r.out, "Version: 2.2.4.0");
     expectLine(r.out, "Vendor: Brellan");
-    expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass");
+    expectLine(r.out, "Node types: TolvanePelorinGlobals QELIBL QELSky QELIES QELEnvLight QELRenderPass QELMaterial "
+                      "QELBlendMaterial QELVolumeMaterial QELSubsurfaceMaterial QELUberMaterial "
+                      "QELTransparentMaterial QELShadowCatcherMaterial QELDisplacement QELFresnel QELChecker "
+                      "QELArithmetic QELDot QELBlendValue QELGradient QELLookup QELTexture QELFresnelSchlick "
+                      "QELNoise QELPassthrough QELBump QELNormal");
     expectLine(r.out, "Commands: marlox marloxLocation QELAxfDLLDoesNotExist");
     expectLine(r.out, "Render settings node: TolvanePelorinGlobals");
     expectLine(r.out, "  completionCriteriaIterations: 100");

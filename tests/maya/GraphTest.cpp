@@ -101,7 +101,7 @@ TEST_F(GraphTest, AttributeDefaultsLimitsAndFlags) {
   MFnDependencyNode(node).addAttribute(color);
   MPlug tint = MFnDependencyNode(node).findPlug("tint", true);
   ASSERT_EQ(tint.numChildren(), 3u);
-  EXPECT_EQ(tint.child(1).partialName(), "tiG");
+  EXPECT_EQ(tint.child(1).partialName(), "tig");  // the host's short names: r, g, b
   EXPECT_FLOAT_EQ(tint.child(2).asFloat(), 0.3f);
   EXPECT_TRUE(MFnDependencyNode(node).findPlug("tintB", true).child(0).isNull());
   EXPECT_TRUE(tint.isCompound());

@@ -408,17 +408,20 @@ TEST_F(MeshTest, MeshesMadeThroughTheApiSurviveASceneFile) {
 TEST_F(MeshTest, ComponentsReadInBulkAreTheValuesSetAttrWouldSet) {
   // Two meshes with the same components: the first as files write them
   // (read in bulk), the second with a flag the bulk reader leaves to
-  // setAttr. The numbers include ones that round in the last place.
+  // setAttr. The numbers include ones that round in the last place, runs
+  // of digits at and past eight, leading zeros and a long fraction that
+  // its exponent brings back.
   const std::string numbers =
       "0.1 -0.30000000000000004 1e-07 123456789012345678 3.4028234e38 -5e-324 0.5 1e23 9007199254740993 "
-      "2.7182818284590452353 -0 1E5";
+      "2.7182818284590452353 -0 1E5 12345678 -87654321.5 0.123456789 007.25 0.000123 "
+      "0.0000000000000000000000000000012e25 1234567890123456 99999999 100000000 0.5e-3 1e22 1e-22";
   std::string file;
   for (const char* name : {"bulk", "each"}) {
     const std::string flag = std::string(name) == "each" ? " -av" : "";
     file += std::string("createNode transform -n \"") + name + "\";\ncreateNode mesh -n \"" + name + "Shape\" -p \"" +
             name + "\";\n\tsetAttr \".uvst[0].uvsn\" -type \"string\" \"map1\";\n\tsetAttr" + flag +
             " -s 4 \".uvst[0].uvsp[0:3]\" -type \"float2\" 0 0 1 0 1 1 0.25 0.75;\n\tsetAttr" + flag +
-            " -s 4 \".vt[0:3]\" " + numbers + ";\n\tsetAttr" + flag + " -s 5 \".ed[0:4]\" 0 1 0 1 2 1 2 0 0 2 3 0 3 0 1;\n" +
+            " -s 8 \".vt[0:7]\" " + numbers + ";\n\tsetAttr" + flag + " -s 5 \".ed[0:4]\" 0 1 0 1 2 1 2 0 0 2 3 0 3 0 1;\n" +
             "\tsetAttr" + flag + " -s 2 -ch 6 \".fc[0:1]\" -type \"polyFaces\"\n\t\tf 3 0 1 2\n\t\tmu 0 3 0 1 2\n" +
             "\t\tf 3 -3 3 4\n\t\tfc 3 0 0 0;\n\tsetAttr" + flag + " \".n[0:1]\" -type \"float3\" 0 0 1 0 1e-3 1;\n";
   }
@@ -432,8 +435,10 @@ TEST_F(MeshTest, ComponentsReadInBulkAreTheValuesSetAttrWouldSet) {
   MPointArray a, b;
   bulk.getPoints(a);
   each.getPoints(b);
-  ASSERT_EQ(a.length(), 4u);
-  for (unsigned int i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]) << i;
+  ASSERT_EQ(a.length(), 8u);
+  for (unsigned int i = 0; i < 8; ++i) EXPECT_EQ(a[i], b[i]) << i;
+  EXPECT_EQ(a[4], MPoint(12345678.0f, -87654321.5f, 0.123456789f));
+  EXPECT_EQ(a[5], MPoint(7.25f, 0.000123f, 1.2e-5f));
   for (int f = 0; f < 2; ++f) {
     EXPECT_EQ(faceVertices(bulk, f), faceVertices(each, f));
     EXPECT_EQ(faceUvs(bulk, f), faceUvs(each, f));

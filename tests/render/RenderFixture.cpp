@@ -97,7 +97,8 @@ MDagPath RenderTest::path(const std::string& name) const {
 }
 
 void RenderTest::makeScene(int width, int height, int passes) {
-  mel("polySphere -r 1 -n ball;");
+  // Large enough to fill much of the default camera's view from where it stands.
+  mel("polySphere -r 10 -n ball;");
   mel("setAttr defaultResolution.width " + std::to_string(width) + ";");
   mel("setAttr defaultResolution.height " + std::to_string(height) + ";");
   mel("setAttr TolvanePelorinGlobals.completionCriteriaType 0;");

@@ -143,8 +143,8 @@ TEST_F(RenderTest, PortalsGuideEnvironmentSamplingWithoutBias) {
 
 // A material node type the engine does not know renders magenta.
 TEST_F(RenderTest, UnknownNodeTypesRenderMagenta) {
-  qel_material_node checker = newNode(materials, QEL_MATERIAL_NODE_CHECKER_TEXTURE);
-  addSphere(0, 0, 0, 1, checker);
+  qel_material_node standard = newNode(materials, QEL_MATERIAL_NODE_STANDARD);
+  addSphere(0, 0, 0, 1, standard);
   addEnvironment(1, 1, 1);
   lookAt(0, 0, 4, 0, 0, 0);
   setOutputs({QEL_AOV_COLOR}, 8, 8);

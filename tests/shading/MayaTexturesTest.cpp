@@ -61,8 +61,8 @@ TEST_F(ShadingTest, MultiplyDivideOperations) {
 
 TEST_F(ShadingTest, Place2dTextureRebuildsTheUvTransform) {
   mel("createNode place2dTexture -n p; createNode place2dTexture -n r; setAttr r.repeatUV 2 3;"
-      "createNode place2dTexture -n all; setAttr all.rotateFrame 0.5; setAttr all.translateFrame 0.1 0.2;"
-      "setAttr all.offset 0.3 0; setAttr all.rotateUV 0.25;");
+      "createNode place2dTexture -n all; setAttr all.rotateFrame 30; setAttr all.translateFrame 0.1 0.2;"
+      "setAttr all.offset 0.3 0; setAttr all.rotateUV 15;");
   // Maya's defaults: the bare UV lookup of the first UV set.
   const mxo::Value plain = valueOf("p");
   ASSERT_FALSE(plain.isConstant());

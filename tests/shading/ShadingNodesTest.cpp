@@ -88,7 +88,7 @@ TEST_F(ShadingNodesTest, ThePluginsValueNodesAnswerForEveryOutput) {
 }
 
 TEST_F(ShadingNodesTest, DisplacementSettings) {
-  mel("createNode QELDisplacement -n d; setAttr d.minHeight -0.5; setAttr d.maxHeight 2; setAttr d.subdivision 4;"
+  mel("createNode QELDisplacement -n d; setAttr d.minHeight 0.5; setAttr d.maxHeight 2; setAttr d.subdivision 4;"
       "setAttr d.creaseWeight 3; setAttr d.boundary 1;");
   auto* displacement = dynamic_cast<Galvor::Displacement*>(MFnDependencyNode(node("d")).userNode());
   ASSERT_NE(displacement, nullptr);
@@ -98,7 +98,7 @@ TEST_F(ShadingNodesTest, DisplacementSettings) {
   // Nothing on "map": false, the null value, every setting read.
   EXPECT_FALSE(displacement->getValues(scope, map, minHeight, maxHeight, subdivision, crease, boundary));
   EXPECT_TRUE(map.isNull());
-  EXPECT_FLOAT_EQ(minHeight, -0.5f);
+  EXPECT_FLOAT_EQ(minHeight, 0.5f);
   EXPECT_FLOAT_EQ(maxHeight, 2.0f);
   EXPECT_EQ(subdivision, 4);
   EXPECT_FLOAT_EQ(crease, 3.0f);

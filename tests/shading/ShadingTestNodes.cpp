@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <maya/MFnDependencyNode.h>
-#include <maya/MFnEnumAttribute.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnPlugin.h>
 #include <maya/MPlug.h>
@@ -14,7 +13,7 @@
 
 #include <TolvanePelorin/qel.h>
 
-#include "context/Displacement.h"
+#include "NodeTypeFromTable.h"
 #include "context/Scope.h"
 #include "context/ShadingNode.h"
 
@@ -91,28 +90,6 @@ class TestHook : public Galvor::Node {
   void onFileLoaded() override { ++TestNodes::fileLoadedCalls; }
 };
 
-void* displacementCreator() { return new Galvor::Displacement; }
-
-// The displacement node's attributes as the plug-in's node type makes them.
-MStatus displacementInitialize() {
-  Galvor::Displacement::map = colorAttribute("map", "m", false);
-  MFnNumericAttribute numeric;
-  MPxNode::addAttribute(numeric.create("minHeight", "mnh", MFnNumericData::kFloat, 0.0));
-  MPxNode::addAttribute(numeric.create("maxHeight", "mxh", MFnNumericData::kFloat, 1.0));
-  MObject subdivision = numeric.create("subdivision", "sub", MFnNumericData::kInt, 1);
-  numeric.setMin(0);
-  numeric.setSoftMax(10);
-  MPxNode::addAttribute(subdivision);
-  MPxNode::addAttribute(numeric.create("creaseWeight", "cw", MFnNumericData::kFloat, 6.0));
-  MFnEnumAttribute enumeration;
-  MObject boundary = enumeration.create("boundary", "bd", 0);
-  enumeration.addField("Edge", 1);
-  enumeration.addField("Edge And Corner", 0);
-  MPxNode::addAttribute(boundary);
-  colorAttribute("outColor", "oc", true);
-  return MS::kSuccess;
-}
-
 }  // namespace
 
 bool registerTestNodeTypes(const char* hostPlugin) {
@@ -139,7 +116,6 @@ bool registerTestNodeTypes(const char* hostPlugin) {
       {"testShadowCatcher", 0x7f002, &TestShadowCatcher::creator, &TestShadowCatcher::initialize, &shader},
       {"testLayer", 0x7f003, &TestLayer::creator, &TestLayer::initialize, &shader},
       {"testHook", 0x7f004, &TestHook::creator, &TestHook::initialize, &texture},
-      {"QELDisplacement", Galvor::Displacement::kTypeIdValue, &displacementCreator, &displacementInitialize, &shader},
   };
   for (const Row& row : rows) {
     if (!plugin.registerNode(row.name, MTypeId(row.id), row.creator, row.initialize, MPxNode::kDependNode,
@@ -148,5 +124,6 @@ bool registerTestNodeTypes(const char* hostPlugin) {
       return false;
     }
   }
-  return true;
+  // The plug-in's own displacement node type, from its registration row.
+  return registerNodeTypeFromTable("QELDisplacement", hostPlugin, false);
 }

@@ -8,8 +8,8 @@
 //   that feeds "inShader"; a plain volume material; its displacement node
 //   is what feeds "displacement";
 // - "testHook" (Node): counts its file-loaded hooks;
-// - "QELDisplacement" (the plug-in's Displacement class) with the
-//   attributes of the plug-in's displacement node.
+// - "QELDisplacement": the plug-in's own displacement node type, from its
+//   registration row.
 // Each has an "outColor" output.
 
 struct TestNodes {

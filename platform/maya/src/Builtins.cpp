@@ -113,6 +113,7 @@ void addBuiltin(Host& h, const std::string& name, std::vector<FlagSpec> specs, B
 void registerBuiltinCommands(Host& h) {
   registerSceneCommands(h);
   registerSetAttr(h);
+  registerLightCommands(h);
   registerFileCommands(h);
   registerDagCommands(h);
   registerSessionCommands(h);
@@ -121,6 +122,7 @@ void registerBuiltinCommands(Host& h) {
   registerRenderGlobalsCommands(h);
   registerAttributeCommands(h);
   registerPolyCommands(h);
+  registerShadingCommands(h);
   // The host's python command is there from the start, as in the host; the
   // interpreter itself starts on the first run.
   python::registerMelCommand(*h.interp);

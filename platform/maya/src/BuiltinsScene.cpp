@@ -15,6 +15,7 @@
 #include "internal/MaReader.h"
 #include "internal/Notify.h"
 #include "internal/PlugAccess.h"
+#include "internal/Units.h"
 
 namespace mayahost {
 namespace detail {
@@ -78,8 +79,12 @@ std::string typeNameOf(const AttributeData* a) {
         case MFnNumericData::kLong: return "long";
         case MFnNumericData::kInt64: return "int64";
         case MFnNumericData::kAddr: return "addr";
-        case MFnNumericData::kFloat: return "float";
-        case MFnNumericData::kDouble: return "double";
+        case MFnNumericData::kFloat:
+          return a->unit == AttrUnit::Angle ? "floatAngle" : a->unit == AttrUnit::Distance ? "floatLinear" : "float";
+        case MFnNumericData::kDouble:
+          return a->unit == AttrUnit::Angle      ? "doubleAngle"
+                 : a->unit == AttrUnit::Distance ? "doubleLinear"
+                                                 : "double";
         case MFnNumericData::k2Short: return "short2";
         case MFnNumericData::k3Short: return "short3";
         case MFnNumericData::k2Long: return "long2";
@@ -120,7 +125,7 @@ mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
     auto idx = existingIndices(h, p);
     if (isNumericLike(at)) {
       std::vector<double> out;
-      for (int i : idx) out.push_back(readDatum(h, elementPlug(p, i)).num);
+      for (int i : idx) out.push_back(plugValueToUi(h, p, readDatum(h, elementPlug(p, i)).num));
       if (isIntKind(at)) return mel::Value::fromIntArray(std::vector<int>(out.begin(), out.end()));
       return mel::Value::fromFloatArray(out);
     }
@@ -154,11 +159,14 @@ mel::Value valueOf(Host& h, const PlugRef& p, bool asString) {
     case AttrKind::Enum:
       if (!at->isLeaf()) {
         std::vector<double> out;
-        for (size_t i = 0; i < at->children.size(); ++i) out.push_back(readDatum(h, childPlug(p, i)).num);
+        for (size_t i = 0; i < at->children.size(); ++i) {
+          const PlugRef c = childPlug(p, i);
+          out.push_back(plugValueToUi(h, c, readDatum(h, c).num));
+        }
         return mel::Value::fromFloatArray(out);
       }
       {
-        double v = readDatum(h, p).num;
+        double v = plugValueToUi(h, p, readDatum(h, p).num);
         if (at->kind == AttrKind::Enum && asString) {
           for (const auto& f : at->enumFields)
             if (f.second == static_cast<int>(v)) return mel::Value::fromString(f.first);
@@ -581,7 +589,12 @@ AttrPtr newAttribute(Args& a, const std::string& ln, const std::string& sn) {
       {"spectrum", MFnNumericData::k3Float}};
   auto it = numeric.find(at);
   if (it == numeric.end()) fail("addAttr: Unknown attribute type: " + at);
-  if (numericCount(it->second) == 1) return makeNumeric(ln, sn, it->second, 0);
+  if (numericCount(it->second) == 1) {
+    AttrPtr leaf = makeNumeric(ln, sn, it->second, 0);
+    if (at == "doubleAngle" || at == "floatAngle") leaf->unit = AttrUnit::Angle;
+    if (at == "doubleLinear" || at == "floatLinear") leaf->unit = AttrUnit::Distance;
+    return leaf;
+  }
   bool color = a.has("usedAsColor") || at == "reflectance" || at == "spectrum";
   AttrPtr attr;
   if (a.has("numberOfChildren")) {
@@ -640,6 +653,17 @@ void applyAttributeFlags(Args& a, const AttrPtr& attr) {
   }
 }
 
+// An angle attribute's default and limits are given in the scene's angle
+// unit and kept in radians.
+void anglesFromUi(const Host& h, const Args& a, AttributeData& attr) {
+  if (attr.unit != AttrUnit::Angle) return;
+  if (a.has("defaultValue")) attr.defaultNum = angleFromUi(h, attr.defaultNum);
+  if (a.has("minValue")) attr.minValue = angleFromUi(h, attr.minValue);
+  if (a.has("maxValue")) attr.maxValue = angleFromUi(h, attr.maxValue);
+  if (a.has("softMinValue")) attr.softMinValue = angleFromUi(h, attr.softMinValue);
+  if (a.has("softMaxValue")) attr.softMaxValue = angleFromUi(h, attr.softMaxValue);
+}
+
 mel::Value addAttr(Host& h, Args& a) {
   auto names = a.positionalStrings();
   if (a.has("edit")) {
@@ -655,6 +679,7 @@ mel::Value addAttr(Host& h, Args& a) {
           if (x.get() == p.attr && d.get() == p.attr->root()) attr = x;
       if (!attr) fail("addAttr: Only dynamic attributes can be edited: " + n);
       applyAttributeFlags(a, attr);
+      anglesFromUi(h, a, *attr);
     }
     return mel::Value();
   }
@@ -672,6 +697,7 @@ mel::Value addAttr(Host& h, Args& a) {
       fail("addAttr: Too many attributes on " + n->name + ".");
     AttrPtr attr = newAttribute(a, ln, sn);
     applyAttributeFlags(a, attr);
+    anglesFromUi(h, a, *attr);
     attr->added = true;
     if (a.has("parent")) {
       // A child of a compound added before it.
@@ -713,8 +739,9 @@ mel::Value attributeQuery(Host& h, Args& a) {
   if (a.has("niceName")) return mel::Value::fromString(at->niceName.empty() ? at->name : at->niceName);
   if (a.has("longName")) return mel::Value::fromString(at->name);
   if (a.has("shortName")) return mel::Value::fromString(at->shortName);
-  if (a.has("minimum")) return mel::Value::fromFloatArray({at->minValue});
-  if (a.has("maximum")) return mel::Value::fromFloatArray({at->maxValue});
+  auto ui = [&](double v) { return at->unit == AttrUnit::Angle ? angleToUi(h, v) : v; };
+  if (a.has("minimum")) return mel::Value::fromFloatArray({ui(at->minValue)});
+  if (a.has("maximum")) return mel::Value::fromFloatArray({ui(at->maxValue)});
   fail("attributeQuery: Nothing to query.");
 }
 

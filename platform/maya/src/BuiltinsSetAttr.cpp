@@ -2,7 +2,8 @@
 // write them (-type "string", "stringArray", "double3", "matrix",
 // "doubleArray", "Int32Array", "componentList", "polyFaces", "mesh", ...),
 // over index ranges (".vt[0:7]"), relative to the selected node (".t"), and
-// the -l, -k, -cb, -av, -s, -ch and -c flags.
+// the -l, -k, -cb, -av, -s, -ch and -c flags. Angles are given in the
+// scene's angle unit (currentUnit -a) and stored in radians.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "internal/MaReader.h"
 #include "internal/MeshData.h"
 #include "internal/Notify.h"
+#include "internal/Units.h"
 
 namespace mayahost {
 namespace detail {
@@ -87,6 +89,7 @@ class SetAttr {
     if (!filePlug(h_, name, first_, &error)) fail(error);
     type_ = a_.str("type");
     words_ = dataWords(a_.positional, 1);
+    if (!range.given) typeGenericAttribute();
     bool hasValues = a_.positional.size() > 1;
     if (range.given && !isElementPlug(first_)) fail("setAttr: " + plugName(first_) + " is not an array element.");
     // A range never asks for more elements than the values can fill.
@@ -110,6 +113,42 @@ class SetAttr {
   }
 
  private:
+  // A node of a plug-in that is not here keeps what a file sets on it as
+  // typed attributes: a number, a numeric compound of its -type, a string.
+  // Any other value stays kept as written.
+  void typeGenericAttribute() {
+    const NodePtr& n = first_.node;
+    const AttributeData* kept = first_.attr;
+    if (!n || !n->type->generic || kept->kind != AttrKind::Generic || kept->parent || kept->array ||
+        n->values.count({kept, first_.indices}) || incoming(h_, first_))
+      return;
+    static const std::pair<const char*, int> compounds[] = {
+        {"float2", MFnNumericData::k2Float},   {"float3", MFnNumericData::k3Float},
+        {"double2", MFnNumericData::k2Double}, {"double3", MFnNumericData::k3Double},
+        {"double4", MFnNumericData::k4Double}, {"long2", MFnNumericData::k2Long},
+        {"long3", MFnNumericData::k3Long},     {"short2", MFnNumericData::k2Short},
+        {"short3", MFnNumericData::k3Short}};
+    AttrPtr typed;
+    if (type_ == "string") typed = makeTyped(kept->name, kept->shortName, MFnData::kString);
+    if (type_.empty() && words_.size() == 1 && words_[0].isNumber)
+      typed = makeNumeric(kept->name, kept->shortName, MFnNumericData::kDouble);
+    for (const auto& [t, numericType] : compounds) {
+      if (type_ != t) continue;
+      // A colour's children are its R, G and B (and A); others X, Y, Z (and W).
+      const std::string& nm = kept->name;
+      const bool isColor = nm.size() >= 5 && (nm.compare(nm.size() - 5, 5, "color") == 0 || nm.compare(nm.size() - 5, 5, "Color") == 0);
+      static const char* const rgb[] = {"R", "G", "B", "A"};
+      static const char* const xyz[] = {"X", "Y", "Z", "W"};
+      typed = makeNumericCompound(nm, kept->shortName, numericType, isColor ? rgb : xyz, numericChildType(numericType));
+      typed->usedAsColor = isColor;
+    }
+    if (!typed) return;
+    typed->added = true;
+    for (AttrPtr& a : n->extraAttrs)
+      if (a.get() == kept) a = typed;
+    if (!nodePlug(n, typed->name, first_)) fail("setAttr: No object matches name: " + n->name + "." + typed->name);
+  }
+
   void flags(const std::vector<PlugRef>& plugs) {
     for (const auto& p : plugs) {
       PlugKey key{p.attr, p.indices};
@@ -250,7 +289,8 @@ class SetAttr {
     }
     if (at->isLeaf()) {
       if (!isNumericLike(at)) fail("setAttr: Cannot set '" + full() + "'.");
-      d.num = number(pos++, p, at);
+      // Angles are given in the scene's UI unit and kept in radians.
+      d.num = plugValueFromUi(h_, p, number(pos++, p, at));
       std::string why;
       if (!numberFits(at, d.num, &why)) fail("setAttr: " + why);
       out.emplace_back(p, d);
@@ -261,7 +301,7 @@ class SetAttr {
       PlugRef c = childPlug(p, i);
       if (!isNumericLike(c.attr)) fail("setAttr: Cannot set the compound attribute '" + full() + "'.");
       Datum cd;
-      cd.num = number(pos++, p, c.attr);
+      cd.num = plugValueFromUi(h_, c, number(pos++, p, c.attr));
       std::string why;
       if (!numberFits(c.attr, cd.num, &why)) fail("setAttr: " + why);
       out.emplace_back(c, cd);

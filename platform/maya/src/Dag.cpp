@@ -26,6 +26,13 @@ AttrPtr double3(const std::string& n, const std::string& s, double def) {
   return a;
 }
 
+// Marks a numeric attribute (and its children) as an angle, kept in radians.
+AttrPtr angles(AttrPtr a) {
+  a->unit = AttrUnit::Angle;
+  for (auto& c : a->children) c->unit = AttrUnit::Angle;
+  return a;
+}
+
 AttrPtr outMatrix(const std::string& n, const std::string& s, bool array) {
   AttrPtr a = makeMatrix(n, s);
   a->writable = false;
@@ -60,11 +67,9 @@ AttrPtr ranged(AttrPtr a, double lo, double hi) {
   return a;
 }
 
-double radians(double deg) { return deg * 3.14159265358979323846 / 180.0; }
-
-MMatrix rotation(int axis, double deg) {
+MMatrix rotation(int axis, double radians) {
   MMatrix m;
-  double c = std::cos(radians(deg)), s = std::sin(radians(deg));
+  double c = std::cos(radians), s = std::sin(radians);
   int a = (axis + 1) % 3, b = (axis + 2) % 3;
   // Row-vector rotation about the axis (right-handed).
   m.matrix[a][a] = c;
@@ -85,6 +90,9 @@ double number(Host& h, const NodePtr& n, const char* attr) {
 }
 
 }  // namespace
+
+// Cameras and image planes (NodeTypesCameras.cpp).
+void registerCameraTypes(Host& h);
 
 void registerDagTypes(Host& h) {
   // objectGroups below instObjGroups carry the component lists of set members.
@@ -120,20 +128,13 @@ void registerDagTypes(Host& h) {
                            true);
   dag->abstractType = true;
   defineType(h, "transform", MFn::kTransform, "dagNode",
-             {double3("translate", "t", 0), double3("rotate", "r", 0), double3("scale", "s", 1),
+             {double3("translate", "t", 0), angles(double3("rotate", "r", 0)), double3("scale", "s", 1),
               makeEnum("rotateOrder", "ro", {{"xyz", 0}, {"yzx", 1}, {"zxy", 2}, {"xzy", 3}, {"yxz", 4}, {"zyx", 5}}),
               boolAttr("inheritsTransform", "it", true)},
              true);
   TypePtr shape = defineType(h, "shape", MFn::kShape, "dagNode", {}, true, true);
   shape->abstractType = true;
-  defineType(h, "camera", MFn::kCamera, "shape",
-             {boolAttr("renderable", "rnd", true), num("focalLength", "fl", 35),
-              num("horizontalFilmAperture", "hfa", 1.4173), num("verticalFilmAperture", "vfa", 0.9449),
-              num("nearClipPlane", "ncp", 0.1), num("farClipPlane", "fcp", 10000),
-              boolAttr("orthographic", "o", false), num("orthographicWidth", "ow", 30),
-              num("centerOfInterest", "coi", 5), num("lensSqueezeRatio", "lsr", 1),
-              makeEnum("filmFit", "ff", {{"Fill", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Overscan", 3}}, 1)},
-             true, true);
+  registerCameraTypes(h);
   AttrPtr outMesh = makeTyped("outMesh", "o", MFnData::kMesh);
   AttrPtr inMesh = makeTyped("inMesh", "i", MFnData::kMesh);
   AttrPtr worldMesh = makeTyped("worldMesh", "w", MFnData::kMesh);
@@ -341,8 +342,7 @@ void dagRemoveChild(const NodePtr& parent, const NodePtr& child, bool notify) {
 }
 
 MMatrix rotationMatrix(const double r[3], int order) {
-  const double k = 180.0 / 3.14159265358979323846;
-  MMatrix rx = rotation(0, r[0] * k), ry = rotation(1, r[1] * k), rz = rotation(2, r[2] * k);
+  MMatrix rx = rotation(0, r[0]), ry = rotation(1, r[1]), rz = rotation(2, r[2]);
   switch (order) {
     case 1: return ry * rz * rx;
     case 2: return rz * rx * ry;

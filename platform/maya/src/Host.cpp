@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -362,6 +363,7 @@ void Host::resetAll() {
   }
   idleFailures = 0;
   resetScene();
+  for (auto it = types.begin(); it != types.end();) it = it->second->generic ? types.erase(it) : std::next(it);
   createDefaultNodes();
   optionVars.clear();
   dialogAnswers.clear();

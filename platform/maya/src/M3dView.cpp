@@ -1,5 +1,7 @@
 #include <maya/M3dView.h>
 
+#include <maya/MSelectionList.h>
+
 #include "internal/Ui.h"
 
 using namespace mayahost::detail;
@@ -47,5 +49,23 @@ MStatus M3dView::setRenderOverrideName(const MString& name) {
   PanelRec* p = panelNamed(panel_);
   if (!p) return MS::kFailure;
   p->renderOverride = name.str();
+  return MS::kSuccess;
+}
+
+MStatus M3dView::getCamera(MDagPath& camera) const {
+  PanelRec* p = panelNamed(panel_);
+  if (!p) return MS::kFailure;
+  MSelectionList list;
+  if (!list.add(MString(p->camera)) || !list.getDagPath(0, camera)) return MS::kFailure;
+  if (!camera.node().hasFn(MFn::kCamera) && !camera.extendToShape()) return MS::kFailure;
+  return camera.node().hasFn(MFn::kCamera) ? MS::kSuccess : MS::kFailure;
+}
+
+MStatus M3dView::setCamera(const MDagPath& camera) {
+  PanelRec* p = panelNamed(panel_);
+  if (!p || !camera.isValid() || !camera.node().hasFn(MFn::kCamera)) return MS::kFailure;
+  MDagPath transform = camera;
+  transform.pop();
+  p->camera = (transform.length() > 0 ? transform : camera).partialPathName().str();
   return MS::kSuccess;
 }

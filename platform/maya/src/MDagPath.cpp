@@ -20,6 +20,23 @@ bool ok(const std::vector<MObject>& nodes, MStatus* status) {
 
 std::vector<NodePtr> childrenOf(const NodePtr& n) { return n ? n->children : std::vector<NodePtr>(); }
 
+// The children of the path's last node; of the world (the top-level DAG
+// nodes, in creation order) for a path popped down to it.
+std::vector<NodePtr> childrenOfPath(const std::vector<MObject>& nodes, MStatus* status) {
+  if (nodes.empty()) {
+    if (status) *status = MS::kSuccess;
+    std::vector<NodePtr> top;
+    for (const auto& n : host().nodes) {
+      bool parented = false;
+      for (const auto& w : n->parents) parented = parented || !w.expired();
+      if (n->alive && n->type->isDag && !parented) top.push_back(n);
+    }
+    return top;
+  }
+  if (!ok(nodes, status)) return {};
+  return childrenOf(nodeOf(nodes.back()));
+}
+
 // A boolean attribute (or attribute child) of the node; the default when the
 // node has no such attribute.
 bool flagOf(const NodePtr& n, const char* name, bool absent) {
@@ -92,13 +109,14 @@ MString MDagPath::partialPathName(MStatus* status) const {
 }
 
 unsigned int MDagPath::childCount(MStatus* status) const {
-  if (!ok(nodes_, status)) return 0;
-  return static_cast<unsigned int>(childrenOf(nodeOf(nodes_.back())).size());
+  return static_cast<unsigned int>(childrenOfPath(nodes_, status).size());
 }
 
 MObject MDagPath::child(unsigned int index, MStatus* status) const {
-  if (!ok(nodes_, status)) return MObject();
-  auto kids = childrenOf(nodeOf(nodes_.back()));
+  MStatus s;
+  auto kids = childrenOfPath(nodes_, &s);
+  if (status) *status = s;
+  if (!s) return MObject();
   if (index >= kids.size()) {
     if (status) *status = MS::kInvalidParameter;
     return MObject();

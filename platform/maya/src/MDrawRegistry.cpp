@@ -33,7 +33,10 @@ MStatus remove(const char* kind, const MString& classification, const MString& r
         it->entry.registrant != registrant.str())
       continue;
     // Viewport 2.0 deletes the overrides of a creator that goes.
-    if (it->entry.kind == std::string("geometry")) releaseOverridesOf(it->creator);
+    if (it->entry.kind == std::string("geometry"))
+      releaseOverridesOf(it->creator);
+    else
+      releaseShadingOverridesOf(it->creator);
     entries.erase(it);
     return MS::kSuccess;
   }

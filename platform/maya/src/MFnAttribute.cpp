@@ -205,9 +205,11 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
 
 MObject MFnNumericAttribute::createColor(const MString& fullName, const MString& briefName, MStatus* status) {
   if (!validNames(fullName, briefName, status)) return MObject();
+  // Long names end in R, G, B; short names, as the host makes them, in r, g, b.
   static const char* const suffixes[] = {"R", "G", "B"};
+  static const char* const shortSuffixes[] = {"r", "g", "b"};
   AttrPtr a = makeNumericCompound(fullName.str(), briefName.str(), MFnNumericData::k3Float, suffixes,
-                                  MFnNumericData::kFloat);
+                                  MFnNumericData::kFloat, shortSuffixes);
   a->usedAsColor = true;
   return finish(obj_, a, status);
 }
@@ -215,8 +217,9 @@ MObject MFnNumericAttribute::createColor(const MString& fullName, const MString&
 MObject MFnNumericAttribute::createPoint(const MString& fullName, const MString& briefName, MStatus* status) {
   if (!validNames(fullName, briefName, status)) return MObject();
   static const char* const suffixes[] = {"X", "Y", "Z"};
+  static const char* const shortSuffixes[] = {"x", "y", "z"};
   AttrPtr a = makeNumericCompound(fullName.str(), briefName.str(), MFnNumericData::k3Float, suffixes,
-                                  MFnNumericData::kFloat);
+                                  MFnNumericData::kFloat, shortSuffixes);
   return finish(obj_, a, status);
 }
 

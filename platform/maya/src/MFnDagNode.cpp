@@ -37,8 +37,6 @@ void setNum(const NodePtr& n, const std::string& attr, double v) {
   writeDatum(host(), r, d, nullptr);
 }
 
-const double kDeg = 180.0 / 3.14159265358979323846;
-
 }  // namespace
 
 // ---- MFnDagNode -------------------------------------------------------------------
@@ -258,9 +256,9 @@ MStatus MFnTransform::getRotation(double rotation[3], MTransformationMatrix::Rot
   MStatus s;
   NodePtr n = live(obj_, &s);
   if (!n) return s;
-  rotation[0] = num(n, "rotateX") / kDeg;
-  rotation[1] = num(n, "rotateY") / kDeg;
-  rotation[2] = num(n, "rotateZ") / kDeg;
+  rotation[0] = num(n, "rotateX");
+  rotation[1] = num(n, "rotateY");
+  rotation[2] = num(n, "rotateZ");
   order = static_cast<MTransformationMatrix::RotationOrder>(static_cast<int>(num(n, "rotateOrder")) + 1);
   return MS::kSuccess;
 }
@@ -270,9 +268,9 @@ MStatus MFnTransform::setRotation(const double rotation[3], MTransformationMatri
   NodePtr n = live(obj_, &s);
   if (!n) return s;
   if (order <= MTransformationMatrix::kInvalid || order >= MTransformationMatrix::kLast) return MS::kInvalidParameter;
-  setNum(n, "rotateX", rotation[0] * kDeg);
-  setNum(n, "rotateY", rotation[1] * kDeg);
-  setNum(n, "rotateZ", rotation[2] * kDeg);
+  setNum(n, "rotateX", rotation[0]);
+  setNum(n, "rotateY", rotation[1]);
+  setNum(n, "rotateZ", rotation[2]);
   setNum(n, "rotateOrder", static_cast<int>(order) - 1);
   return MS::kSuccess;
 }

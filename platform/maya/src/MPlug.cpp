@@ -1,6 +1,8 @@
 #include <maya/MPlug.h>
 
+#include <maya/MAngle.h>
 #include <maya/MDGContext.h>
+#include <maya/MDistance.h>
 
 #include <maya/MFnData.h>
 #include <maya/MIntArray.h>
@@ -113,6 +115,15 @@ MObject MPlug::asMObject(MStatus* status) const {
   if (status) *status = o.isNull() ? MS::kInvalidParameter : MS::kSuccess;
   return o;
 }
+
+MAngle MPlug::asMAngle(MStatus* status) const { return MAngle(readNumber<double>(*this, status), MAngle::kRadians); }
+MDistance MPlug::asMDistance(MStatus* status) const {
+  return MDistance(readNumber<double>(*this, status), MDistance::kCentimeters);
+}
+MStatus MPlug::getValue(MAngle& v) const { MStatus s; v = asMAngle(&s); return s; }
+MStatus MPlug::getValue(MDistance& v) const { MStatus s; v = asMDistance(&s); return s; }
+MStatus MPlug::setValue(const MAngle& v) { return writeNumber(*this, v.asRadians()); }
+MStatus MPlug::setValue(const MDistance& v) { return writeNumber(*this, v.asCentimeters()); }
 
 MStatus MPlug::getValue(bool& v) const { MStatus s; v = asBool(&s); return s; }
 MStatus MPlug::getValue(char& v) const { MStatus s; v = asChar(&s); return s; }

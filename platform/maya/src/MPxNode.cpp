@@ -72,6 +72,7 @@ MPxNode::Type MPxNode::type() const { return kDependNode; }
 MStatus MPxNode::connectionMade(const MPlug&, const MPlug&, bool) { return MS::kUnknownParameter; }
 MStatus MPxNode::connectionBroken(const MPlug&, const MPlug&, bool) { return MS::kUnknownParameter; }
 MPxNode::SchedulingType MPxNode::schedulingType() const { return kDefaultScheduling; }
+MStatus MPxNode::shouldSave(const MPlug&, bool&) { return MS::kUnknownParameter; }
 
 MObject MPxNode::thisMObject() const {
   auto n = selfNode(self_);

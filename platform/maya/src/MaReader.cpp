@@ -622,7 +622,7 @@ bool keepAttributes(Host& h, const NodePtr& node, const std::string& rest, std::
           return false;
         }
         node->extraAttrs.push_back(found);
-        if (h.fileReader && node->type && node->type->name.rfind("unknown", 0) != 0)
+        if (h.fileReader && node->type && node->type->name.rfind("unknown", 0) != 0 && !node->type->generic)
           h.fileReader->root().keptAttributes[node->type->name].insert(seg);
       }
     } else if (indexed && !found->array) {

@@ -1,6 +1,7 @@
 // Writing Maya ASCII files: the scene's references, units and file info,
 // then its nodes (DAG nodes parents first), their dynamic attributes and
-// values, instances, and last the connections.
+// values, instances, and last the connections. Angles are written in the
+// scene's angle unit, which the file's currentUnit statement names.
 #include "internal/MaWriter.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <maya/MFnData.h>
+#include <maya/MPlug.h>
+#include <maya/MPxNode.h>
 #include <maya/MTime.h>
 
 #include "internal/Graph.h"
@@ -25,6 +28,8 @@
 #include "internal/MeshData.h"
 #include "internal/NurbsGeometry.h"
 #include "internal/Plugins.h"
+#include "internal/PlugAccess.h"
+#include "internal/Units.h"
 
 namespace fs = std::filesystem;
 
@@ -151,7 +156,9 @@ class Writer {
     if (!n->referenceNode.empty()) return;  // its reference's file has it
     bool shared = isDefault(n);
     std::ostringstream body;
+    askShouldSave(n);
     values(n, body);
+    forcedValues(n, body);
     if (shared && !n->type->isDag) {
       // Named even without values: reading makes the host's default nodes it names.
       o_ << "select -ne :" << n->name << ";\n" << body.str();
@@ -178,14 +185,22 @@ class Writer {
     if (a.usedAsFilename) o_ << " -uaf";
     o_ << " -sn " << quote(a.shortName) << " -ln " << quote(a.name);
     if (!a.niceName.empty()) o_ << " -nn " << quote(a.niceName);
-    if (a.hasMin) o_ << " -min " << num(a.minValue);
-    if (a.hasMax) o_ << " -max " << num(a.maxValue);
-    if (a.hasSoftMin) o_ << " -smn " << num(a.softMinValue);
-    if (a.hasSoftMax) o_ << " -smx " << num(a.softMaxValue);
-    if (isNumericLike(&a) && a.defaultNum != 0) o_ << " -dv " << num(a.defaultNum);
+    // Limits and the default in the scene's angle unit, as the values.
+    auto ui = [&](double v) { return a.unit == AttrUnit::Angle ? angleToUi(h_, v) : v; };
+    if (a.hasMin) o_ << " -min " << num(ui(a.minValue));
+    if (a.hasMax) o_ << " -max " << num(ui(a.maxValue));
+    if (a.hasSoftMin) o_ << " -smn " << num(ui(a.softMinValue));
+    if (a.hasSoftMax) o_ << " -smx " << num(ui(a.softMaxValue));
+    if (isNumericLike(&a) && a.defaultNum != 0) o_ << " -dv " << num(ui(a.defaultNum));
     if (!a.children.empty() || a.kind == AttrKind::Compound) o_ << " -nc " << a.children.size();
     switch (a.kind) {
-      case AttrKind::Numeric: o_ << " -at " << quote(numericName(a.numericType)); break;
+      case AttrKind::Numeric: {
+        std::string type = numericName(a.numericType);
+        if ((type == "double" || type == "float") && a.unit != AttrUnit::None)
+          type += a.unit == AttrUnit::Angle ? "Angle" : "Linear";
+        o_ << " -at " << quote(type);
+        break;
+      }
       case AttrKind::Enum: {
         std::string fields;
         for (const auto& [n, v] : a.enumFields) fields += (fields.empty() ? "" : ":") + n + "=" + std::to_string(v);
@@ -233,6 +248,7 @@ class Writer {
       p.attr = a;
       p.indices = item->first.second;
       if (!a->storable || incoming(h_, p)) continue;
+      if (choiceOf(a) == Choice::Skip) continue;
       if (grouped.count(item->first)) continue;
       const AttributeData* parent = a->parent;
       // A numeric compound whose children are all set: one statement, and
@@ -248,7 +264,7 @@ class Writer {
             PlugRef c = childPlug(el, i);
             auto it = n->values.find({c.attr, c.indices});
             if (it == n->values.end() || grouped.count({c.attr, c.indices})) break;
-            these.push_back(it->second.num);
+            these.push_back(plugValueToUi(h_, c, it->second.num));
           }
           if (these.size() != parent->children.size() || incoming(h_, el)) break;
           for (size_t i = 0; i < parent->children.size(); ++i) {
@@ -295,6 +311,60 @@ class Writer {
     }
   }
 
+  // What a plug-in node's shouldSave said of an attribute's plug.
+  enum class Choice { Host, Save, Skip };
+
+  // Asks a plug-in node's shouldSave for the plug of every storable
+  // attribute outside arrays, in the node's attribute order, before any of
+  // its values is written (the node may set values as it is asked). A
+  // compound's answer holds for the children below it.
+  void askShouldSave(const NodePtr& n) {
+    choices_.clear();
+    if (!n->user) return;
+    for (const auto& a : n->allAttributes()) {
+      if (!a->storable || a->arrayDepth() > 0) continue;
+      PlugRef p{n, a.get(), {}};
+      bool saving = false;
+      for (const auto& [key, v] : n->values)
+        if (key.first && key.second.empty() && isUnder(key.first, a.get())) saving = true;
+      MStatus status;
+      try {
+        status = n->user->shouldSave(plugOf(p), saving);
+      } catch (...) {
+        status = MS::kFailure;
+        h_.append(LogKind::Error, "Exception in shouldSave of " + n->name);
+      }
+      if (status == MS::kSuccess) choices_[a.get()] = saving ? Choice::Save : Choice::Skip;
+    }
+  }
+
+  static bool isUnder(const AttributeData* a, const AttributeData* ancestor) {
+    for (; a; a = a->parent)
+      if (a == ancestor) return true;
+    return false;
+  }
+
+  // The answer for the attribute: its own, else its nearest parent's.
+  Choice choiceOf(const AttributeData* a) const {
+    for (; a; a = a->parent) {
+      auto it = choices_.find(a);
+      if (it != choices_.end()) return it->second;
+    }
+    return Choice::Host;
+  }
+
+  // The leaves that shouldSave asked to write although they hold no set
+  // value: their default values.
+  void forcedValues(const NodePtr& n, std::ostringstream& out) {
+    if (choices_.empty()) return;
+    for (const auto& a : n->allAttributes()) {
+      if (!a->storable || a->arrayDepth() > 0 || !a->isLeaf() || choiceOf(a.get()) != Choice::Save) continue;
+      PlugRef p{n, a.get(), {}};
+      if (n->values.count({a.get(), {}}) || incoming(h_, p)) continue;
+      value(p, defaultDatum(a.get()), out);
+    }
+  }
+
   static std::string number(const AttributeData* a, double v, bool isFloat) {
     if (a->kind == AttrKind::Numeric && a->numericType == MFnNumericData::kBoolean) return v != 0 ? "yes" : "no";
     if (a->kind == AttrKind::Enum) return std::to_string(static_cast<long long>(v));
@@ -318,7 +388,8 @@ class Writer {
       return;
     }
     if (isNumericLike(a)) {
-      out << head << " " << number(a, d.num, a->numericType == MFnNumericData::kFloat) << ";\n";
+      out << head << " " << number(a, plugValueToUi(h_, p, d.num), a->numericType == MFnNumericData::kFloat)
+          << ";\n";
       return;
     }
     if (a->kind == AttrKind::Matrix || (a->kind == AttrKind::Typed && a->dataType == MFnData::kMatrix)) {
@@ -506,6 +577,7 @@ class Writer {
 
   Host& h_;
   std::ostringstream o_;
+  std::map<const AttributeData*, Choice> choices_;  // of the node being written
 };
 
 }  // namespace

@@ -156,13 +156,17 @@ void spillMeshComponents(NodeData& n, const AttributeData* a) {
 
 namespace {
 
-// Words and numbers of one statement, up to its ';'.
+// Words and numbers of one statement, up to its ';'. The hot loops (blanks,
+// digits) stop at the text's terminating NUL (s[s.size()], which a string
+// always has) rather than test the end at every character; a NUL inside
+// the text is neither a blank nor a digit, so it stops them as any other
+// character would.
 class Scanner {
  public:
   Scanner(const std::string& s, size_t b) : s_(s.data()), i_(b), e_(s.size()) {}
 
   void skip() {
-    while (i_ < e_ && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+    while (blank(s_[i_])) ++i_;
   }
   // At the statement's ';'.
   bool done() {
@@ -227,18 +231,15 @@ class Scanner {
   __attribute__((always_inline)) bool integer(long long& v) {
     skip();
     const char* p = s_ + i_;
-    const char* e = s_ + e_;
-    const bool negative = p < e && *p == '-';
+    const bool negative = *p == '-';
     if (negative) ++p;
-    if (p >= e || *p < '0' || *p > '9') return false;
-    long long x = 0;
-    int digits = 0;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
-      if (++digits > 18) return false;
-      x = 10 * x + (*p - '0');
-    }
-    if (p < e && !delimiter(*p)) return false;
-    v = negative ? -x : x;
+    const char* const first = p;
+    std::uint64_t x = 0;  // wraps harmlessly past 18 digits, which are refused
+    p = digitRun(p, x);
+    const size_t digits = static_cast<size_t>(p - first);
+    if (digits == 0 || digits > 18 || !endsWord(p)) return false;
+    const long long y = static_cast<long long>(x);
+    v = negative ? -y : y;
     i_ = static_cast<size_t>(p - s_);
     return true;
   }
@@ -253,38 +254,41 @@ class Scanner {
     const char* p = s_ + i_;
     const char* e = s_ + e_;
     const char* q = p;
-    const bool negative = q < e && *q == '-';
-    if (negative || (q < e && *q == '+')) ++q;
-    std::uint64_t mantissa = 0;
-    int significant = 0, exponent = 0;
-    bool digits = false;
-    for (; q < e && *q >= '0' && *q <= '9'; ++q) {
-      digits = true;
-      if (mantissa == 0 && *q == '0') continue;
-      mantissa = 10 * mantissa + static_cast<std::uint64_t>(*q - '0');
-      ++significant;
-    }
-    if (q < e && *q == '.') {
-      for (++q; q < e && *q >= '0' && *q <= '9'; ++q) {
-        digits = true;
-        --exponent;
-        if (mantissa == 0 && *q == '0') continue;
-        mantissa = 10 * mantissa + static_cast<std::uint64_t>(*q - '0');
-        ++significant;
-      }
+    const bool negative = *q == '-';
+    if (negative || *q == '+') ++q;
+    // Leading zeros add no significant digit.
+    const char* const integral = q;
+    while (*q == '0') ++q;
+    const char* const firstSignificant = q;
+    std::uint64_t mantissa = 0;  // wraps harmlessly past 19 digits, which take the slow path
+    q = digitRun(q, mantissa);
+    int significant = static_cast<int>(q - firstSignificant);
+    bool digits = q != integral;
+    int exponent = 0;
+    if (*q == '.') {
+      const char* const fraction = ++q;
+      if (mantissa == 0)
+        while (*q == '0') ++q;
+      const char* const fractionSignificant = q;
+      q = digitRun(q, mantissa);
+      significant += static_cast<int>(q - fractionSignificant);
+      const long long fractionDigits = q - fraction;
+      digits = digits || fractionDigits > 0;
+      // Past any exponent the text can add back (four digits at most).
+      exponent = fractionDigits > 100000 ? -100000 : -static_cast<int>(fractionDigits);
     }
     bool fast = digits && significant <= 15;
-    if (fast && q < e && (*q == 'e' || *q == 'E')) {
+    if (fast && (*q == 'e' || *q == 'E')) {
       ++q;
-      const bool down = q < e && *q == '-';
-      if (down || (q < e && *q == '+')) ++q;
+      const bool down = *q == '-';
+      if (down || *q == '+') ++q;
       int power = 0, powerDigits = 0;
-      for (; q < e && *q >= '0' && *q <= '9'; ++q)
+      for (; digit(*q); ++q)
         if (++powerDigits <= 4) power = 10 * power + (*q - '0');
       fast = powerDigits > 0 && powerDigits <= 4;
       exponent += down ? -power : power;
     }
-    if (fast && (q == e || delimiter(*q)) && exponent >= -22 && exponent <= 22) {
+    if (fast && endsWord(q) && exponent >= -22 && exponent <= 22) {
       static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
       const double m = static_cast<double>(mantissa);
@@ -302,6 +306,44 @@ class Scanner {
  private:
   static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool delimiter(char c) { return blank(c) || c == ';'; }
+  static bool digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+  // Whether a word ends at p: at a delimiter or at the end of the text.
+  bool endsWord(const char* p) const { return p == s_ + e_ || delimiter(*p); }
+
+  // Takes the run of decimal digits at p into x (x * 10^n + the run's
+  // value, modulo 2^64) and gives the end of the run. Eight characters at
+  // a time where eight lie before the end of the text: their digit run's
+  // length from the first byte that is not a digit, and its value by
+  // three multiplications (the SWAR method of Lemire, "Number parsing at a
+  // gigabyte per second", 2021); else one character at a time.
+  __attribute__((always_inline)) const char* digitRun(const char* p, std::uint64_t& x) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static const std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const char* const end = s_ + e_;
+    while (end - p >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, p, 8);
+      // Digits become 0..9; any other byte is 10 or more. Adding 0x76 sets
+      // a byte's top bit from 10 on; a carry out of a byte only comes from
+      // one that is not a digit, so the bytes up to the first of those are
+      // told right.
+      const std::uint64_t d = chunk ^ 0x3030303030303030ull;
+      const std::uint64_t others = ((d + 0x7676767676767676ull) | d) & 0x8080808080808080ull;
+      const int n = others ? __builtin_ctzll(others) >> 3 : 8;
+      if (n == 0) return p;
+      // The run's digits at the top, as the last of eight with leading zeros.
+      std::uint64_t v = d << (8 * (8 - n));
+      v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+      v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+      v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+      x = x * kTens[n] + v;
+      p += n;
+      if (n < 8) return p;
+    }
+#endif
+    for (; digit(*p); ++p) x = 10 * x + static_cast<std::uint64_t>(*p - '0');
+    return p;
+  }
   const char* s_;
   size_t i_, e_;
 };
@@ -361,6 +403,36 @@ bool parsePlug(const std::string& p, Part& part, int& set, long long& first, lon
   return range(open);
 }
 
+// Reads `total` values into out with read(Scanner&, T&); false when one
+// is refused (the caller then puts the store back).
+template <class T, class Read>
+bool readValues(Scanner& in, T* out, size_t total, const Read& read) {
+  for (size_t k = 0; k < total; ++k)
+    if (!read(in, out[k])) return false;
+  return true;
+}
+
+// A float as setAttr takes it: refused when a float cannot hold it
+// (toFloat); what lies within the float range converts as it is.
+__attribute__((always_inline)) inline bool readFloat(Scanner& in, float& out) {
+  static constexpr double kLargest = std::numeric_limits<float>::max();
+  double d;
+  if (!in.number(d)) return false;
+  if (std::fabs(d) <= kLargest) {
+    out = static_cast<float>(d);
+    return true;
+  }
+  return toFloat(d, out);
+}
+
+// An integer that an int holds.
+__attribute__((always_inline)) inline bool readInt(Scanner& in, int& out) {
+  long long x;
+  if (!in.integer(x) || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) return false;
+  out = static_cast<int>(x);
+  return true;
+}
+
 bool readFloats(Scanner& in, PackedFloats& packed, long long first, long long last) {
   const size_t count = static_cast<size_t>(last - first + 1);
   const size_t end = static_cast<size_t>(last) + 1;
@@ -374,12 +446,7 @@ bool readFloats(Scanner& in, PackedFloats& packed, long long first, long long la
                        packed.values.begin() + static_cast<long>(std::min(end, had) * width));
   if (had < end) packed.values.resize(end * width, 0.0f);
   float* out = packed.values.data() + static_cast<size_t>(first) * width;
-  bool ok = true;
-  for (size_t k = 0; k < count * width && ok; ++k) {
-    double d;
-    // setAttr refuses what a float cannot hold.
-    ok = in.number(d) && toFloat(d, out[k]);
-  }
+  const bool ok = readValues(in, out, count * width, readFloat);
   if (!ok || !in.done()) {
     packed.values.resize(had * width);
     std::copy(overwritten.begin(), overwritten.end(),
@@ -402,12 +469,7 @@ bool readEdges(Scanner& in, MeshComponentStore& s, long long first, long long la
                        s.edges.begin() + static_cast<long>(3 * std::min(end, had)));
   if (had < end) s.edges.resize(3 * end, 0);
   int* out = s.edges.data() + 3 * static_cast<size_t>(first);
-  bool ok = true;
-  for (size_t k = 0; k < 3 * count && ok; ++k) {
-    long long x = 0;
-    ok = in.integer(x) && x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max();
-    out[k] = static_cast<int>(x);
-  }
+  const bool ok = readValues(in, out, 3 * count, readInt);
   if (!ok || !in.done()) {
     s.edges.resize(3 * had);
     std::copy(overwritten.begin(), overwritten.end(), s.edges.begin() + static_cast<long>(3 * static_cast<size_t>(first)));
@@ -443,15 +505,17 @@ bool readFaces(Scanner& in, MeshComponentStore& s, long long first, long long la
   };
   s.faceStart.reserve(faces + count);
   s.faceEdges.reserve(corners + 4 * count);
+  // Appends k integers that an int holds; k is at most 1 << 20.
   auto ints = [&](std::vector<int>& out, long long k) {
-    for (long long i = 0; i < k; ++i) {
-      long long x;
-      if (!in.integer(x) || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) return false;
-      out.push_back(static_cast<int>(x));
-    }
-    return true;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(k));
+    return readValues(in, out.data() + at, static_cast<size_t>(k), readInt);
   };
   std::vector<int> skipped;
+  // The UV ids of the set the previous face named: faces name the same
+  // set, face after face.
+  int lastSet = -1;
+  std::vector<int>* lastFlat = nullptr;
   for (size_t f = 0; f < count; ++f) {
     long long n;
     if (in.nextWord() != Scanner::kFace) return undo();
@@ -468,8 +532,12 @@ bool readFaces(Scanner& in, MeshComponentStore& s, long long first, long long la
       if (!in.integer(k) || k < 0 || k > (1 << 20)) return undo();
       if (w == Scanner::kMapUv) {
         if (set < 0 || set > 1024 || k > n) return undo();
-        std::vector<int>& flat = s.faceUvs[static_cast<int>(set)];
-        flat.reserve(corners + 4 * count);
+        if (!lastFlat || set != lastSet) {
+          lastFlat = &s.faceUvs[static_cast<int>(set)];
+          lastSet = static_cast<int>(set);
+          lastFlat->reserve(corners + 4 * count);
+        }
+        std::vector<int>& flat = *lastFlat;
         flat.resize(start, -1);
         if (!ints(flat, k)) return undo();
         flat.resize(s.faceEdges.size(), -1);
@@ -675,11 +743,15 @@ std::shared_ptr<MeshGeometry> geometryFromComponents(Host& h, const NodePtr& nod
   }
 
   // Faces, in index order, and their UVs by set.
-  std::map<int, std::vector<int>> faceUvs;  // set -> per face-vertex
+  // set -> per face-vertex: the store's own, or those of the element values.
+  std::map<int, std::vector<int>> faceUvValues;
+  const std::map<int, std::vector<int>>* faceUvs = &faceUvValues;
   if (s.faceStart.size() > 1) {
-    for (size_t f = 0; f + 1 < s.faceStart.size(); ++f) g->counts.push_back(s.faceStart[f + 1] - s.faceStart[f]);
+    const size_t faces = s.faceStart.size() - 1;
+    g->counts.resize(faces);
+    for (size_t f = 0; f < faces; ++f) g->counts[f] = s.faceStart[f + 1] - s.faceStart[f];
     g->faceEdges = s.faceEdges;
-    faceUvs = s.faceUvs;
+    faceUvs = &s.faceUvs;
   } else if (const AttributeData* face = rootNamed(n, "face")) {
     for (const auto& [key, value] : n.values) {
       if (key.first != face || key.second.size() != 1) continue;
@@ -689,9 +761,9 @@ std::shared_ptr<MeshGeometry> geometryFromComponents(Host& h, const NodePtr& nod
       const size_t start = g->faceEdges.size();
       g->counts.push_back(static_cast<int>(pf->edges.size()));
       g->faceEdges.insert(g->faceEdges.end(), pf->edges.begin(), pf->edges.end());
-      for (auto& [set, flat] : faceUvs) flat.resize(g->faceEdges.size(), -1);
+      for (auto& [set, flat] : faceUvValues) flat.resize(g->faceEdges.size(), -1);
       for (const auto& [set, ids] : pf->uvs) {
-        std::vector<int>& flat = faceUvs[set];
+        std::vector<int>& flat = faceUvValues[set];
         flat.resize(g->faceEdges.size(), -1);
         for (size_t k = 0; k < ids.size() && k < pf->edges.size(); ++k) flat[start + k] = ids[k];
       }
@@ -703,13 +775,14 @@ std::shared_ptr<MeshGeometry> geometryFromComponents(Host& h, const NodePtr& nod
     g->faceEdges.clear();
     g->counts.clear();
     g->connects.clear();
-    faceUvs.clear();
+    faceUvValues.clear();
+    faceUvs = &faceUvValues;
   }
 
   // UV sets: names and points per set, ids per face-vertex.
   std::set<int> sets;
   for (const auto& [set, packed] : s.uvPoints) sets.insert(set);
-  for (const auto& [set, ids] : faceUvs) sets.insert(set);
+  for (const auto& [set, ids] : *faceUvs) sets.insert(set);
   const AttributeData* uvSet = rootNamed(n, "uvSet");
   const AttributeData* uvsn = nullptr;
   if (uvSet)
@@ -735,8 +808,8 @@ std::shared_ptr<MeshGeometry> geometryFromComponents(Host& h, const NodePtr& nod
       }
     }
     out.faceVertexUvs.assign(g->connects.size(), -1);
-    auto ids = faceUvs.find(set);
-    if (ids != faceUvs.end())
+    auto ids = faceUvs->find(set);
+    if (ids != faceUvs->end())
       for (size_t k = 0; k < out.faceVertexUvs.size() && k < ids->second.size(); ++k) {
         const int id = ids->second[k];
         out.faceVertexUvs[k] = id >= 0 && static_cast<size_t>(id) < out.u.size() ? id : -1;

@@ -188,7 +188,9 @@ bool parsePolyFaces(const std::vector<DataWord>& w, size_t i, size_t to, std::ve
 bool resolveFaces(MeshGeometry& g, std::string* error) {
   const size_t vertices = g.points.size() / 3;
   g.connects.clear();
-  g.connects.reserve(g.faceEdges.size());
+  // One vertex per face-vertex: the count when the faces add up (checked
+  // at the end).
+  g.connects.resize(g.faceEdges.size());
   size_t at = 0;
   for (size_t f = 0; f < g.counts.size(); ++f) {
     const size_t n = static_cast<size_t>(g.counts[f]);
@@ -200,13 +202,15 @@ bool resolveFaces(MeshGeometry& g, std::string* error) {
                         : -1;
       if (v < 0 || static_cast<size_t>(v) >= vertices) {
         if (error) *error = "face " + std::to_string(f) + " names an edge or vertex that the mesh does not have";
+        g.connects.resize(at);
         return false;
       }
-      g.connects.push_back(v);
+      g.connects[at] = v;
     }
   }
   if (at != g.faceEdges.size()) {
     if (error) *error = "the faces' edge counts do not add up";
+    g.connects.resize(at);
     return false;
   }
   return true;

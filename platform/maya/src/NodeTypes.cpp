@@ -36,6 +36,7 @@ void registerRenderingTypes(Host& h);
 void registerAnimCurveTypes(Host& h);
 void registerPolyTypes(Host& h);
 void createRenderingDefaultNodes(Host& h);
+void createDefaultCameras(Host& h);
 
 void registerBuiltinTypes(Host& h) {
   // Every node.
@@ -120,35 +121,10 @@ NodePtr makeDefault(Host& h, const std::string& type, const std::string& name, N
   return n;
 }
 
-void setNum(Host& h, const NodePtr& n, const std::string& attr, double v) {
-  PlugRef r;
-  if (!nodePlug(n, attr, r)) return;
-  Datum d;
-  d.num = v;
-  writeDatum(h, r, d, nullptr);
-}
-
-void camera(Host& h, const std::string& name, double tx, double ty, double tz, double rx, double ry, bool ortho) {
-  NodePtr t = makeDefault(h, "transform", name);
-  NodePtr s = makeDefault(h, "camera", name + "Shape", t);
-  setNum(h, t, "translateX", tx);
-  setNum(h, t, "translateY", ty);
-  setNum(h, t, "translateZ", tz);
-  setNum(h, t, "rotateX", rx);
-  setNum(h, t, "rotateY", ry);
-  setNum(h, s, "renderable", ortho ? 0 : 1);
-  setNum(h, s, "orthographic", ortho ? 1 : 0);
-  if (!ortho) setNum(h, s, "centerOfInterest", 44.82186966202994);
-  else setNum(h, s, "centerOfInterest", 1000.1);
-}
-
 }  // namespace
 
 void Host::createDefaultNodes() {
-  camera(*this, "persp", 28, 21, 28, -27.938352729602379, 45, false);
-  camera(*this, "top", 0, 1000.1, 0, -90, 0, true);
-  camera(*this, "front", 0, 0, 1000.1, 0, 0, true);
-  camera(*this, "side", 1000.1, 0, 0, 0, 90, true);
+  createDefaultCameras(*this);
   NodePtr sg = makeDefault(*this, "shadingEngine", "initialShadingGroup");
   NodePtr lambert = makeDefault(*this, "lambert", "lambert1");
   PlugRef src, dst;

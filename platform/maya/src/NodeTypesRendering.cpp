@@ -88,7 +88,7 @@ void registerRenderingTypes(Host& h) {
   // Lights: every light has a colour and an intensity.
   TypePtr light = defineType(h, "light", MFn::kLight, "shape",
                              {color("color", "cl", 1, 1, 1), num("intensity", "in", 1, MFnNumericData::kFloat),
-                              boolAttr("useRayTraceShadows", "urs", false)},
+                              boolAttr("useRayTraceShadows", "urs", false), color("shadowColor", "sc", 0, 0, 0)},
                              true, true);
   light->abstractType = true;
   defineType(h, "ambientLight", MFn::kAmbientLight, "light", {num("ambientShade", "as", 0.45, MFnNumericData::kFloat)},
@@ -100,8 +100,12 @@ void registerRenderingTypes(Host& h) {
   nonAmbient->abstractType = true;
   defineType(h, "pointLight", MFn::kPointLight, "nonAmbientLightShapeNode", {}, true, true);
   defineType(h, "directionalLight", MFn::kDirectionalLight, "nonAmbientLightShapeNode", {}, true, true);
-  defineType(h, "spotLight", MFn::kSpotLight, "nonAmbientLightShapeNode",
-             {num("coneAngle", "ca", 40), num("penumbraAngle", "pa", 0), num("dropoff", "dro", 0)}, true, true);
+  // The cone and its penumbra are angles (radians kept, 40 degrees of cone).
+  AttrPtr cone = num("coneAngle", "ca", 40 * 3.14159265358979323846 / 180.0);
+  AttrPtr penumbra = num("penumbraAngle", "pa", 0);
+  cone->unit = penumbra->unit = AttrUnit::Angle;
+  defineType(h, "spotLight", MFn::kSpotLight, "nonAmbientLightShapeNode", {cone, penumbra, num("dropoff", "dro", 0)},
+             true, true);
   defineType(h, "areaLight", MFn::kAreaLight, "nonAmbientLightShapeNode", {}, true, true);
   defineType(h, "volumeLight", MFn::kVolumeLight, "pointLight", {}, true, true);
 

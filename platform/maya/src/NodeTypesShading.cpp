@@ -207,12 +207,19 @@ void registerMaterials(Host& h) {
   shadingType(h, "layeredShader", fourCC("RLSH"), MFn::kLayeredShader, "shadingDependNode", layered);
 }
 
+// A numeric attribute whose values are angles, kept in radians.
+AttrPtr angle(AttrPtr a) {
+  a->unit = AttrUnit::Angle;
+  return a;
+}
+
 // The placement attributes that a file texture takes from its
 // place2dTexture (whose "rotateUV" has the short name "r", the file's "ro").
+// The two rotations are angles.
 std::vector<AttrPtr> placementInputs(bool placeNode) {
   return {float2("coverage", "c", {"coverageU", "cu", 1}, {"coverageV", "cv", 1}),
           float2("translateFrame", "tf", {"translateFrameU", "tfu", 0}, {"translateFrameV", "tfv", 0}),
-          dbl("rotateFrame", "rf", 0),
+          angle(dbl("rotateFrame", "rf", 0)),
           boolean("mirrorU", "mu", false),
           boolean("mirrorV", "mv", false),
           boolean("stagger", "s", false),
@@ -220,7 +227,7 @@ std::vector<AttrPtr> placementInputs(bool placeNode) {
           boolean("wrapV", "wv", true),
           float2("repeatUV", "re", {"repeatU", "reu", 1}, {"repeatV", "rev", 1}),
           float2("offset", "of", {"offsetU", "ofu", 0}, {"offsetV", "ofv", 0}),
-          dbl("rotateUV", placeNode ? "r" : "ro", 0),
+          angle(dbl("rotateUV", placeNode ? "r" : "ro", 0)),
           float2("noiseUV", "n", {"noiseU", "nu", 0}, {"noiseV", "nv", 0}),
           float2("vertexUvOne", "vt1", {"vertexUvOneU", "vt1u", 0}, {"vertexUvOneV", "vt1v", 0}),
           float2("vertexUvTwo", "vt2", {"vertexUvTwoU", "vt2u", 0}, {"vertexUvTwoV", "vt2v", 0}),

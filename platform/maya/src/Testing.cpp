@@ -7,6 +7,8 @@
 #include <maya/MSelectionList.h>
 
 #include "internal/Access.h"
+#include "internal/Graph.h"
+#include "internal/Host.h"
 #include "internal/Kinds.h"
 #include "internal/Ui.h"
 
@@ -34,6 +36,8 @@ std::vector<SelectionItem> selectionItems(const MSelectionList& list) {
 
 MDataBlock dataBlock(const MObject& node) { return Access::dataBlock(node); }
 
+void setReadingFile(bool reading) { detail::host().readingFile = reading; }
+
 unsigned int refreshCount(const MPxRenderer& renderer) { return Access::refreshCount(renderer); }
 
 float lastProgress(const MPxRenderer& renderer) { return Access::lastProgress(renderer); }
@@ -50,6 +54,21 @@ std::vector<MFn::Type> kindChain(MFn::Type kind) { return detail::kindChain(kind
 const char* kindName(MFn::Type kind) { return detail::fnName(kind); }
 
 MFn::Type kindOfNodeType(const char* typeName) { return typeName ? detail::kindOfNodeType(typeName) : MFn::kInvalid; }
+
+bool defineGenericNodeType(const std::string& typeName, MFn::Type kind, unsigned int typeId) {
+  detail::Host& h = detail::host();
+  if (typeName.empty() || detail::findType(h, typeName)) return false;
+  detail::TypePtr type;
+  switch (kind) {
+    case MFn::kPluginDependNode: type = detail::defineType(h, typeName, kind, "node", {}); break;
+    case MFn::kPluginLocatorNode: type = detail::defineType(h, typeName, kind, "locator", {}, true, true); break;
+    case MFn::kPluginTransformNode: type = detail::defineType(h, typeName, kind, "transform", {}, true); break;
+    default: return false;
+  }
+  type->generic = true;
+  type->id = MTypeId(typeId);
+  return true;
+}
 
 std::vector<std::string> executedCommands() { return detail::ui().commandJournal; }
 

@@ -99,7 +99,10 @@ void removeUiLeftovers(Host&, const std::string& plugin, const std::function<voi
       continue;
     }
     leak("draw override " + it->entry.classification + " " + it->entry.registrant);
-    if (it->entry.kind == "geometry") releaseOverridesOf(it->creator);
+    if (it->entry.kind == "geometry")
+      releaseOverridesOf(it->creator);
+    else
+      releaseShadingOverridesOf(it->creator);
     it = s.drawOverrides.erase(it);
   }
   for (auto it = s.renderOverrides.begin(); it != s.renderOverrides.end();) {

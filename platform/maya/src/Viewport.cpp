@@ -72,6 +72,7 @@ namespace mayahost {
 namespace detail {
 void resetViewport() {
   overrides().clear();
+  resetShadingViewport();
   resetTextures();
 }
 

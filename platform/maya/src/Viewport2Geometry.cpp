@@ -112,7 +112,11 @@ MTextureManager* MRenderer::getTextureManager() const {
 }
 
 MShaderInstance::MShaderInstance(const MShaderInstance& other)
-    : stockName_(other.stockName_), floats_(other.floats_), textures_(other.textures_) {
+    : stockName_(other.stockName_),
+      floats_(other.floats_),
+      textures_(other.textures_),
+      sizes_(other.sizes_),
+      transparent_(other.transparent_) {
   for (auto& [name, texture] : textures_)
     if (texture) texture->addRef();
 }
@@ -124,14 +128,35 @@ MShaderInstance::~MShaderInstance() {
 
 MStatus MShaderInstance::setParameter(const MString& parameterName, const float* value) {
   if (parameterName.isEmpty() || !value) return MS::kInvalidParameter;
-  floats_[parameterName.str()] = std::vector<float>(value, value + 4);
+  std::size_t size = 4;
+  if (!sizes_.empty()) {
+    auto it = sizes_.find(parameterName.str());
+    if (it == sizes_.end()) return MS::kInvalidParameter;
+    size = it->second;
+  }
+  floats_[parameterName.str()] = std::vector<float>(value, value + size);
   return MS::kSuccess;
 }
 
 MStatus MShaderInstance::setParameter(const MString& parameterName, float value) {
   if (parameterName.isEmpty()) return MS::kInvalidParameter;
+  if (!sizes_.empty() && !sizes_.count(parameterName.str())) return MS::kInvalidParameter;
   floats_[parameterName.str()] = std::vector<float>{value};
   return MS::kSuccess;
+}
+
+MStatus MShaderInstance::setParameter(const MString& parameterName, bool value) {
+  return setParameter(parameterName, value ? 1.0f : 0.0f);
+}
+
+MStatus MShaderInstance::setIsTransparent(bool value) {
+  transparent_ = value;
+  return MS::kSuccess;
+}
+
+void MShaderInstance::declareParameter(const std::string& name, const std::vector<float>& defaultValue) {
+  sizes_[name] = defaultValue.size();
+  floats_[name] = defaultValue;
 }
 
 MStatus MShaderInstance::setParameter(const MString& parameterName, MTextureAssignment& textureAssignment) {

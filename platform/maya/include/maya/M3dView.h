@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <maya/MDagPath.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTypes.h>
@@ -35,6 +36,11 @@ class OPENMAYA_EXPORT M3dView {
   // kFailure for a view that belongs to no panel (any more).
   MString renderOverrideName(MStatus* status = nullptr) const;
   MStatus setRenderOverrideName(const MString& name);
+  // The camera the view looks through (lookThru sets it; persp at first):
+  // the path of its shape. kFailure for a view of no panel or a camera
+  // that is gone.
+  MStatus getCamera(MDagPath& camera) const;
+  MStatus setCamera(const MDagPath& camera);
 
  private:
   std::string panel_;

@@ -35,6 +35,8 @@ class OPENMAYA_EXPORT MDagPath {
   MString fullPathName(MStatus* status = nullptr) const;
   MString partialPathName(MStatus* status = nullptr) const;
 
+  // The children of the path's node; a path popped down to the world
+  // (length 0) has the top-level DAG nodes as its children.
   unsigned int childCount(MStatus* status = nullptr) const;
   MObject child(unsigned int index, MStatus* status = nullptr) const;
   MStatus push(const MObject& child);

@@ -12,9 +12,10 @@ class OPENMAYA_EXPORT MFnNumericAttribute : public MFnAttribute {
 
   MObject create(const MString& fullName, const MString& briefName, MFnNumericData::Type unitType,
                  double defaultValue = 0, MStatus* status = nullptr);
-  // Three float children "<name>R", "<name>G", "<name>B", used as a colour.
+  // Three float children "<name>R", "<name>G", "<name>B" (short names
+  // "<brief>r", "<brief>g", "<brief>b"), used as a colour.
   MObject createColor(const MString& fullName, const MString& briefName, MStatus* status = nullptr);
-  // Three float children "<name>X", "<name>Y", "<name>Z".
+  // Three float children "<name>X", "<name>Y", "<name>Z" (short names in x, y, z).
   MObject createPoint(const MString& fullName, const MString& briefName, MStatus* status = nullptr);
   // A numeric compound of existing numeric attributes.
   MObject create(const MString& fullName, const MString& briefName, const MObject& child1,

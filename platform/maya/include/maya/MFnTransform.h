@@ -1,6 +1,6 @@
 #pragma once
-// Function set of transforms. Rotations are in radians here (the rotate
-// attributes hold degrees, as MEL shows them).
+// Function set of transforms. Rotations are in radians, as the rotate
+// attributes hold them (MEL shows them in the scene's angle unit).
 
 #include <maya/MFnDagNode.h>
 #include <maya/MSpace.h>

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -15,10 +16,11 @@ struct Access;
 }
 }  // namespace mayahost
 
+class MAngle;
 class MDGContext;
+class MDistance;
 class MPlugArray;
 class MIntArray;
-class MDataHandle;
 
 class OPENMAYA_EXPORT MPlug {
  public:
@@ -46,6 +48,9 @@ class OPENMAYA_EXPORT MPlug {
   double asDouble(MStatus* status = nullptr) const;
   MString asString(MStatus* status = nullptr) const;
   MObject asMObject(MStatus* status = nullptr) const;
+  // The value of an angle (radians) or distance (centimetres) attribute.
+  MAngle asMAngle(MStatus* status = nullptr) const;
+  MDistance asMDistance(MStatus* status = nullptr) const;
 
   MStatus getValue(bool& v) const;
   MStatus getValue(char& v) const;
@@ -55,6 +60,8 @@ class OPENMAYA_EXPORT MPlug {
   MStatus getValue(double& v) const;
   MStatus getValue(MString& v) const;
   MStatus getValue(MObject& v) const;
+  MStatus getValue(MAngle& v) const;
+  MStatus getValue(MDistance& v) const;
   // The value in a context (a given time, or MDGContext::fsNormal).
   MStatus getValue(bool& v, const MDGContext& context) const;
   MStatus getValue(char& v, const MDGContext& context) const;
@@ -75,6 +82,11 @@ class OPENMAYA_EXPORT MPlug {
   MStatus setValue(const MString& v);
   MStatus setValue(const char* v);
   MStatus setValue(const MObject& v);
+  // Stored in the internal unit, whatever the value's own unit.
+  MStatus setValue(const MAngle& v);
+  MStatus setValue(const MDistance& v);
+  MStatus setMAngle(const MAngle& v) { return setValue(v); }
+  MStatus setMDistance(const MDistance& v) { return setValue(v); }
   MStatus setBool(bool v) { return setValue(v); }
   MStatus setChar(char v) { return setValue(v); }
   MStatus setShort(short v) { return setValue(v); }
@@ -84,6 +96,19 @@ class OPENMAYA_EXPORT MPlug {
   MStatus setDouble(double v) { return setValue(v); }
   MStatus setString(const MString& v) { return setValue(v); }
   MStatus setMObject(const MObject& v) { return setValue(v); }
+
+  // The plug's value in a data handle of its own: a copy, taken through the
+  // plug's connections, that later edits of the plug leave as it is. A
+  // compound's handle holds every child below it (elements of arrays below
+  // the plug are not copied); its children are reached with child().
+  MDataHandle asMDataHandle(MStatus* status = nullptr) const;
+  // Sets the plug from a handle, a compound child by child: the handle's
+  // shape (leaves, children, numbers or data) must match the plug's, else
+  // nothing is set and the answer is kInvalidParameter. Values are clamped
+  // to the plug's limits as setValue does.
+  MStatus setMDataHandle(const MDataHandle& handle);
+  // Frees a handle made by asMDataHandle; it is empty afterwards.
+  void destructHandle(MDataHandle& handle) const;
 
   // Structure.
   bool isArray(MStatus* status = nullptr) const;

@@ -59,6 +59,11 @@ class OPENMAYA_EXPORT MPxNode {
   virtual MStatus connectionMade(const MPlug& plug, const MPlug& otherPlug, bool asSrc);
   virtual MStatus connectionBroken(const MPlug& plug, const MPlug& otherPlug, bool asSrc);
   virtual SchedulingType schedulingType() const;
+  // Asked for each storable plug while a scene file is written. kSuccess
+  // means isSaving decides whether the plug's value is written;
+  // kUnknownParameter (the default) leaves it to the host, which writes the
+  // values that are set, as they stand after this call.
+  virtual MStatus shouldSave(const MPlug& plug, bool& isSaving);
 
   MObject thisMObject() const;
   MTypeId typeId() const;

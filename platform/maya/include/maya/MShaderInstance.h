@@ -1,7 +1,10 @@
 #pragma once
-// A Viewport 2.0 shader: one of the manager's stock shaders and the
-// parameter values set on it. Texture parameters hold a reference to their
-// texture.
+// A Viewport 2.0 shader: one of the manager's stock shaders, or a shade
+// fragment built for a shading node, and the parameter values set on it.
+// Texture parameters hold a reference to their texture. A fragment's shader
+// knows its parameters and their sizes: a pointer parameter takes that many
+// floats and a name it does not have is kInvalidParameter. A stock shader's
+// pointer parameter takes four floats.
 
 #include <map>
 #include <string>
@@ -25,6 +28,11 @@ class OPENMAYA_EXPORT MShaderInstance {
   MStatus setParameter(const MString& parameterName, const float* value);
   MStatus setParameter(const MString& parameterName, float value);
   MStatus setParameter(const MString& parameterName, MTextureAssignment& textureAssignment);
+  MStatus setParameter(const MString& parameterName, bool value);
+
+  // Whether the shader draws in the transparent pass.
+  MStatus setIsTransparent(bool value);
+  bool isTransparent() const { return transparent_; }
 
   // What was set, for the host's drawing: the stock shader's name, the float
   // values (a pointer parameter takes four floats) and the textures.
@@ -34,10 +42,17 @@ class OPENMAYA_EXPORT MShaderInstance {
   // Null when none is held (or the parameter was given none).
   const MTexture* textureParameter(const std::string& name) const;
 
+  // The host's side, for fragment shaders: a parameter of that many floats
+  // with its default value.
+  void declareParameter(const std::string& name, const std::vector<float>& defaultValue);
+
  private:
   MString stockName_;
   std::map<std::string, std::vector<float>> floats_;
   std::map<std::string, MTexture*> textures_;
+  // Declared parameters and their sizes; empty for a stock shader.
+  std::map<std::string, std::size_t> sizes_;
+  bool transparent_ = false;
 };
 
 }  // namespace MHWRender

@@ -37,7 +37,11 @@ class OPENMAYA_EXPORT MTransformationMatrix {
   MTransformationMatrix& rotateTo(const MQuaternion& q, MStatus* status = nullptr);
   MTransformationMatrix& rotateTo(const MEulerRotation& e, MStatus* status = nullptr);
   // Adds a rotation: in object space (kObject, kPreTransform) before the
-  // present one, otherwise after it. The rotation order is kept.
+  // present one, otherwise (kTransform, kPostTransform, kWorld) after it.
+  // As in the host, only the rotation changes: the scale and the
+  // translation are kept, so a rotation in world space turns the axes in
+  // place (about the transform's own position), not about the world
+  // origin. The rotation order is kept.
   MTransformationMatrix& rotateBy(const MQuaternion& q, MSpace::Space space, MStatus* status = nullptr);
   MTransformationMatrix& rotateBy(const MEulerRotation& e, MSpace::Space space, MStatus* status = nullptr);
   MStatus rotateBy(const double rotation[3], RotationOrder order, MSpace::Space space = MSpace::kTransform);

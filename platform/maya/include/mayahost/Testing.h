@@ -6,6 +6,7 @@
 // plug-in code: the real host has none of it.
 
 #include <thread>
+#include <string>
 #include <vector>
 
 #include <maya/MDagPath.h>
@@ -43,6 +44,11 @@ OPENMAYA_EXPORT std::vector<SelectionItem> selectionItems(const MSelectionList& 
 
 // The data block the host would hand the node's compute.
 OPENMAYA_EXPORT MDataBlock dataBlock(const MObject& node);
+
+// What MFileIO::isReadingFile answers, as while a scene file is read: nodes
+// made meanwhile see it in their postConstructor. Reading a file sets it and
+// puts back what it was; a session reset clears it.
+OPENMAYA_EXPORT void setReadingFile(bool reading);
 
 // What a plug-in renderer sent the material viewer (thread-safe): the
 // number of refresh calls, the last progress, and the last image with its
@@ -86,6 +92,16 @@ OPENMAYA_EXPORT void clearMeshQueryFaults();
 // The thread that ran the last MFnNurbsSurface::tesselate (a default id
 // before the first).
 OPENMAYA_EXPORT std::thread::id lastTessellationThread();
+
+// A node type of another plug-in, which is not here, by its name (a
+// "VRayLightRectShape"): its nodes answer that type name and carry the
+// attributes that scene files set on them, typed by the values (a number,
+// a "-type" compound such as "float3", a string), and those that addAttr
+// adds. kind: kPluginDependNode, kPluginLocatorNode (a shape, below a
+// transform of its own) or kPluginTransformNode; typeId, the plug-in's id
+// of the type (0 for none). False for a type name the host has or another
+// kind. Session::reset forgets these types.
+OPENMAYA_EXPORT bool defineGenericNodeType(const std::string& typeName, MFn::Type kind, unsigned int typeId = 0);
 
 }  // namespace testing
 }  // namespace mayahost

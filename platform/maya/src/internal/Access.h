@@ -41,6 +41,12 @@ struct Access {
                                 bool output) {
     return MDataHandle(node, attribute, std::move(indices), output);
   }
+  // What a data handle reads and writes: its node, attribute, array indices,
+  // and whether it reads the stored value (an output) or through connections.
+  static const MObject& node(const MDataHandle& h) { return h.node_; }
+  static const MObject& attribute(const MDataHandle& h) { return h.attr_; }
+  static const std::vector<int>& indices(const MDataHandle& h) { return h.indices_; }
+  static bool isOutput(const MDataHandle& h) { return h.output_; }
 
   // What the material viewer was sent by the renderer (thread-safe).
   static unsigned int refreshCount(const MPxRenderer& renderer) { return renderer.refreshCount(); }

@@ -51,11 +51,18 @@ mel::Value strings(const std::vector<std::string>& v);
 
 void registerSceneCommands(Host& h);
 void registerSetAttr(Host& h);
+void registerLightCommands(Host& h);
+// A light of the type below a new transform (named as asked, its shape
+// after it), as the light commands and shadingNode -asLight make them; the
+// transform's name. Fails for a type that is no light.
+std::string makeLightWithTransform(Host& h, const std::string& typeName, const std::string& name,
+                                   const std::string& command);
 void registerFileCommands(Host& h);
 void registerSessionCommands(Host& h);
 void registerDagCommands(Host& h);
 void registerAttributeCommands(Host& h);
 void registerPolyCommands(Host& h);
+void registerShadingCommands(Host& h);
 // renderSettings and editRenderLayerGlobals (RenderGlobals.cpp).
 void registerRenderGlobalsCommands(Host& h);
 

@@ -34,6 +34,11 @@ struct ObjectData : std::enable_shared_from_this<ObjectData> {
 
 enum class AttrKind { Numeric, Enum, Typed, Matrix, Message, Compound, Generic };
 
+// The unit of a numeric attribute's values: an angle is stored in radians
+// and a distance in centimetres (what the API reads); MEL and scene files
+// speak the scene's UI unit (currentUnit) for angles.
+enum class AttrUnit { None, Angle, Distance };
+
 struct AttributeData : ObjectData {
   AttrKind kind = AttrKind::Numeric;
   std::string name;
@@ -44,6 +49,7 @@ struct AttributeData : ObjectData {
   bool matrixIsFloat = false;                  // matrix attribute: float or double
   bool usedAsColor = false;
   bool usedAsFilename = false;
+  AttrUnit unit = AttrUnit::None;
 
   // Flags.
   bool keyable = false;
@@ -129,6 +135,9 @@ struct NodeTypeData {
   bool isDag = false;
   bool isShape = false;
   bool abstractType = false;
+  // A type of a plug-in that is not here (testing::defineGenericNodeType):
+  // its nodes keep typed attributes from scene files.
+  bool generic = false;
   std::string parentType;
 };
 using TypePtr = std::shared_ptr<NodeTypeData>;

@@ -23,6 +23,8 @@ namespace detail {
 struct PanelRec {
   std::string name;
   std::string renderOverride;
+  // The camera the panel looks through (lookThru), by its transform.
+  std::string camera = "persp";
 };
 
 struct DrawOverrideRec {

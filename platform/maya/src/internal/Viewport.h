@@ -11,6 +11,9 @@ extern std::atomic<int> liveTextures;
 void resetViewport();
 // Deletes the overrides that creator made (its registration is going).
 void releaseOverridesOf(void* creator);
+// Deletes the shading node overrides that creator made (ShadingViewport.cpp).
+void releaseShadingOverridesOf(void* creator);
+void resetShadingViewport();
 
 }  // namespace detail
 }  // namespace mayahost

@@ -118,6 +118,7 @@ typedef struct kelvane_shape {
   qel_uint flags;
   qel_uint object_id;  /* 1 + the shape's index in the scene's attach order */
   qel_uint group_id;   /* 1 + the mesh's index among the scene's meshes: instances share it */
+  kelvane_id volume_material; /* a VOLUME node filling the closed mesh, or 0 */
 } kelvane_shape;
 
 #define KELVANE_LIGHT_POINT 1u

@@ -121,6 +121,8 @@ class SceneDescription {
       copyTransform(*r, k.transform);
       void* material = linkOf(*r, "material");
       if (material && describeMaterial(material)) k.material = idOf(material);
+      void* volume = linkOf(*r, "volumeMaterial");
+      if (volume && describeMaterial(volume)) k.volume_material = idOf(volume);
       if (paramUint(*r, "visibilityPrimaryOnly", 1)) k.flags |= KELVANE_SHAPE_PRIMARY_VISIBLE;
       if (paramUint(*r, "shadow", 1)) k.flags |= KELVANE_SHAPE_CASTS_SHADOW;
       if (paramUint(*r, "shadowCatcher", 0)) k.flags |= KELVANE_SHAPE_SHADOW_CATCHER;

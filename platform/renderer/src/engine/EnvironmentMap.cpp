@@ -49,7 +49,7 @@ EnvironmentMap::EnvironmentMap(const ImageTexture& image) : image_(image) {
 }
 
 void EnvironmentMap::uvOf(const Vec3& d, float& u, float& v) const {
-  float phi = std::atan2(d.z, d.x);
+  float phi = std::atan2(d.x, -d.z);
   if (phi < 0) phi += 2 * kPi;
   u = phi / (2 * kPi);
   v = std::acos(std::max(-1.0f, std::min(1.0f, d.y))) / kPi;  // 0 at the top
@@ -73,7 +73,7 @@ Vec3 EnvironmentMap::sample(float u1, float u2, float& pdf) const {
   float u = (j + du) / w_, v = (i + dv) / h_;
   float theta = v * kPi, phi = u * 2 * kPi;
   float sinTheta = std::sin(theta);
-  Vec3 d(std::cos(phi) * sinTheta, std::cos(theta), std::sin(phi) * sinTheta);
+  Vec3 d(std::sin(phi) * sinTheta, std::cos(theta), -std::cos(phi) * sinTheta);
   pdf = sinTheta > 0 ? weights_[std::size_t(i) * w_ + j] / (2 * kPi * kPi * sinTheta) : 0.0f;
   return d;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // A latitude-longitude environment image with its sampling table. The image
 // covers the sphere with column j at the angle phi = 2 pi (j + 0.5) / width
-// about +Y, measured from +X towards +Z, and row i at the angle
+// about +Y, measured from -Z towards +X, and row i at the angle
 // theta = pi (i + 0.5) / height from +Y (the top row is straight up): the
-// direction is (cos phi sin theta, cos theta, sin phi sin theta).
+// direction is (sin phi sin theta, cos theta, -cos phi sin theta). The left
+// edge faces -Z, a quarter of the way +X, the middle +Z: the light's
+// transform turns that frame into the world.
 //
 // Directions are sampled in proportion to the pixels' luminance times the
 // solid angle they cover, by a piecewise-constant 2D distribution: a

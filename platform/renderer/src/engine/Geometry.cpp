@@ -128,6 +128,7 @@ void Geometry::update(const kelvane_scene& scene, const Materials& materials, st
       std::memcpy(shape.normalMatrix, id3, sizeof(id3));
     }
     shape.material = materials.find(s.material);
+    shape.medium = materials.medium(s.volume_material);
     shape.flags = s.flags;
     shape.objectId = s.object_id;
     shape.groupId = s.group_id;

@@ -49,6 +49,7 @@ class Geometry {
     Mat4 transform;
     float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     MaterialRef material;
+    int medium = -1;  // the medium inside its closed mesh (Materials::medium)
     unsigned flags = 0;
     unsigned objectId = 0, groupId = 0, materialIndex = 0;
     bool seeThrough = false;  // may let shadow rays through

@@ -58,6 +58,9 @@ Vec3 Integrator::visibility(const Vec3& origin, const Vec3& dir, float distance,
   Vec3 transmittance(1);
   Vec3 o = origin;
   float remaining = tmax;
+  // Media crossed on the way attenuate too (mediumCrossing).
+  int inside = -1;
+  float enteredAt = 0, travelled = 0;
   for (int i = 0; i < 16; ++i) {
     Hit hit;
     ++rays;
@@ -66,7 +69,8 @@ Vec3 Integrator::visibility(const Vec3& origin, const Vec3& dir, float distance,
     if (!s.seeThrough) return Vec3(0);
     ShadingPoint sp;
     g.shadingPoint(hit, dir, sp);
-    transmittance *= v_.materials->transparency(s.material, sp);
+    travelled += hit.t;
+    transmittance *= v_.materials->transparency(s.material, sp) * mediumCrossing(sp, dir, travelled, inside, enteredAt);
     if (isBlack(transmittance)) return Vec3(0);
     o = offsetOrigin(sp.p, sp.ng, dir);
     if (remaining < kInfinity) remaining -= hit.t;
@@ -143,11 +147,59 @@ Vec3 Integrator::trace(const Ray& camera, float fx, float fy, Sampler& sampler, 
   bool firstHit = true;
   auto add = [&](const Vec3& c) { L += bounces >= 1 ? clampRadiance(c, clampLimit) : c; };
   Bsdf bsdf;  // refilled at every hit
+  // The medium the path is in (Subsurface.cpp): the shape whose closed mesh
+  // holds it, and how often the path has scattered in it.
+  int mediumShape = -1;
+  Medium medium;
+  int mediumScatters = 0;
 
   for (int segment = 0; segment < kMaxSegments; ++segment) {
     Hit hit;
     ++rays;
-    if (!g.intersect(ray.origin, ray.direction, 0, kInfinity, mask, hit)) {
+    const bool hitSomething = g.intersect(ray.origin, ray.direction, 0, kInfinity, mask, hit);
+    if (mediumShape >= 0 && !debug) {
+      const float tSurface = hitSomething ? hit.t : kInfinity;
+      const bool attenuateOnly = !medium.multiscatter && mediumScatters > 0;
+      const MediumSample ms = sampleMedium(medium, tSurface, sampler.get(), sampler.get(), attenuateOnly);
+      const Vec3 sigmaT = medium.sigmaT();
+      if (ms.scattered) {
+        // Emission and scattering at the event; light sampled there.
+        const Vec3 p = ray.origin + ray.direction * ms.t;
+        const Vec3 wo = -ray.direction;
+        add(throughput * ms.weight * medium.emission);
+        throughput *= ms.weight * medium.sigmaS;
+        ++mediumScatters;
+        if (bounces >= maxBounces || isBlack(throughput) || !isFinite(throughput)) break;
+        ++bounces;
+        add(throughput * mediumDirectLight(p, wo, medium, sampler, rays));
+        float phasePdf = 0;
+        const Vec3 wi = sampleHenyeyGreenstein(wo, medium.g, sampler.get(), sampler.get(), phasePdf);
+        if (bounces > kRouletteAfter) {
+          float q = std::max(0.05f, 1 - maxComponent(throughput));
+          if (sampler.get() < q) break;
+          throughput = throughput / (1 - q);
+        }
+        lastDelta = false;
+        lastPdf = phasePdf;
+        lastP = p;
+        lastKind = 0;
+        cameraPath = false;
+        mask = kMaskSecondary;
+        ray.origin = p;
+        ray.direction = wi;
+        continue;
+      }
+      // Without collisions to collect it, the emission along the segment
+      // is integrated in closed form.
+      if ((attenuateOnly || maxComponent(sigmaT) <= 0) && maxComponent(medium.emission) > 0 && tSurface < kInfinity) {
+        const Vec3 tr = medium.transmittance(tSurface);
+        auto integral = [&](float s, float t) { return s > 0 ? (1 - t) / s : tSurface; };
+        add(throughput * medium.emission * Vec3(integral(sigmaT.x, tr.x), integral(sigmaT.y, tr.y), integral(sigmaT.z, tr.z)));
+      }
+      throughput *= ms.weight;
+      if (isBlack(throughput)) break;
+    }
+    if (!hitSomething) {
       if (debug) break;
       Vec3 le(0);
       if (cameraPath) {
@@ -266,6 +318,16 @@ Vec3 Integrator::trace(const Ray& camera, float fx, float fy, Sampler& sampler, 
     mask = cameraPath ? kMaskCamera : kMaskSecondary;
     ray.origin = offsetOrigin(sp.p, sp.ng, bs.wi);
     ray.direction = bs.wi;
+    // Into or out of the shape's medium.
+    if (shape.medium >= 0) {
+      if (dot(bs.wi, sp.ng) < 0) {
+        mediumShape = hit.shape;
+        medium = v_.materials->mediumAt(shape.medium, sp);
+        mediumScatters = 0;
+      } else if (mediumShape == hit.shape) {
+        mediumShape = -1;
+      }
+    }
   }
   return L;
 }

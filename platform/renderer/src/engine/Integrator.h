@@ -5,6 +5,10 @@
 // Carlo methods for light transport simulation", chapter 9), and Russian
 // roulette on long paths. Every light is sampled once at every vertex.
 //
+// Media: a path that passes into the closed mesh of a shape with a volume
+// material walks through its medium (Subsurface.cpp): random-walk
+// subsurface scattering, which is also how volumes render.
+//
 // Render modes: global illumination; direct illumination (with and without
 // shadows): light at the first diffuse or glossy vertex, reached through
 // mirrors, glass and transparency; material id, position, normal and UV
@@ -55,6 +59,17 @@ class Integrator {
   Vec3 directLight(const ShadingPoint& sp, const Bsdf& bsdf, Sampler& sampler, bool shadows, bool mis,
                    std::uint64_t& rays) const;
   Vec3 trace(const Ray& camera, float fx, float fy, Sampler& sampler, SampleValues& out, std::uint64_t& rays) const;
+
+  // ---- Media (Subsurface.cpp) ----
+  // The light reaching a scattering point p inside a medium towards wo,
+  // by light sampling weighted against the phase function's sampling.
+  Vec3 mediumDirectLight(const Vec3& p, const Vec3& wo, const Medium& medium, Sampler& sampler,
+                         std::uint64_t& rays) const;
+  // The medium attenuation of a shadow ray crossing a see-through surface
+  // of a shape with a medium at distance t along it: entering records
+  // where; leaving (or leaving without an entry: the ray started inside)
+  // gives the transmittance since.
+  Vec3 mediumCrossing(const ShadingPoint& sp, const Vec3& dir, float t, int& inside, float& enteredAt) const;
 
   SceneView v_;
 };

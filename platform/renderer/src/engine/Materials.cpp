@@ -18,7 +18,8 @@ const Vec3 kMagenta(1, 0, 1);
 int slotOf(const char* name) {
   static const char* const names[kSlotCount] = {
       "color", "color0", "color1", "color2", "color3", "weight", "normal", "roughness", "roughness_x", "roughness_y",
-      "rotation", "ior", "op", "value", "uv", "data", "bumpscale", "invec", "reflectance", "uv_scale"};
+      "rotation", "ior", "op", "value", "uv", "data", "bumpscale", "invec", "reflectance", "uv_scale",
+      "radius"};
   if (!name) return -1;
   for (int i = 0; i < kSlotCount; ++i)
     if (std::strcmp(names[i], name) == 0) return i;
@@ -135,6 +136,7 @@ void Materials::build(const kelvane_scene& scene) {
       if (slot >= 0) nodes_[i].in[slot] = compile(src.inputs[k]);
     }
   }
+  compileMedia(scene);
   supports_.assign(scene.material_count, Support());
   for (std::size_t i = 0; i < scene.material_count; ++i) {
     const kelvane_material& src = scene.materials[i];
@@ -311,6 +313,10 @@ Vec4 Materials::evalNode(int index, const ShadingPoint& sp, int depth) const {
       return Vec4{a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w, a.w + (b.w - a.w) * w};
     }
     case QEL_MATERIAL_NODE_PASSTHROUGH: return value(n.in[kColor], sp, depth);
+    case QEL_MATERIAL_NODE_CHECKER_TEXTURE:
+    case QEL_MATERIAL_NODE_DOT_TEXTURE:
+    case QEL_MATERIAL_NODE_GRADIENT_TEXTURE:
+    case QEL_MATERIAL_NODE_NOISE2D_TEXTURE: return procedural(index, sp, depth);
     default:
       // A surface used as a value gives its colour.
       if (isKnownSurface(n.type)) return value(n.in[kColor], sp, depth);
@@ -506,6 +512,59 @@ Vec3 Materials::transparency(const MaterialRef& m, const ShadingPoint& sp) const
   Vec3 emission;
   shade(m, sp, bsdf, emission);
   return bsdf.transparency();
+}
+
+}  // namespace kelvane
+
+namespace kelvane {
+
+void Materials::compileMedia(const kelvane_scene& scene) {
+  media_.clear();
+  mediumIndex_.clear();
+  for (std::size_t i = 0; i < scene.node_count; ++i) {
+    const kelvane_node& src = scene.nodes[i];
+    if (src.type != QEL_MATERIAL_NODE_VOLUME) continue;
+    MediumInputs m;
+    for (std::size_t k = 0; k < src.input_count; ++k) {
+      const kelvane_value& v = src.inputs[k];
+      if (!v.name) continue;
+      const std::string name = v.name;
+      Input* slot = name == "sigmas"         ? &m.sigmaS
+                    : name == "sigmaa"       ? &m.sigmaA
+                    : name == "emission"     ? &m.emission
+                    : name == "g"            ? &m.g
+                    : name == "multiscatter" ? &m.multiscatter
+                    : name == "density"      ? &m.density
+                                             : nullptr;
+      if (slot) *slot = compile(v);
+    }
+    mediumIndex_[src.id] = static_cast<int>(media_.size());
+    media_.push_back(m);
+  }
+}
+
+int Materials::medium(kelvane_id id) const {
+  auto it = mediumIndex_.find(id);
+  return it == mediumIndex_.end() ? -1 : it->second;
+}
+
+Medium Materials::mediumAt(int index, const ShadingPoint& sp) const {
+  Medium m;
+  if (index < 0 || index >= static_cast<int>(media_.size())) return m;
+  const MediumInputs& in = media_[index];
+  auto nonNegative = [](const Vec3& v) {
+    auto f = [](float x) { return std::isfinite(x) && x > 0 ? x : 0.0f; };
+    return Vec3(f(v.x), f(v.y), f(v.z));
+  };
+  const float density = in.density.kind == Input::None ? 1.0f : value(in.density, sp, 0).x;
+  const float d = std::isfinite(density) && density > 0 ? density : 0.0f;
+  m.sigmaS = nonNegative(value(in.sigmaS, sp, 0).xyz()) * d;
+  m.sigmaA = nonNegative(value(in.sigmaA, sp, 0).xyz()) * d;
+  m.emission = nonNegative(value(in.emission, sp, 0).xyz()) * d;
+  const float g = value(in.g, sp, 0).x;
+  m.g = std::isfinite(g) ? std::max(-0.99f, std::min(0.99f, g)) : 0.0f;
+  m.multiscatter = in.multiscatter.kind == Input::None || value(in.multiscatter, sp, 0).x != 0;
+  return m;
 }
 
 }  // namespace kelvane

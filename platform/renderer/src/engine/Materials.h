@@ -5,13 +5,14 @@
 //
 // Value nodes: arithmetic (every op code), constant, Fresnel (dielectric)
 // and Fresnel-Schlick, image texture, input lookup, blend value,
-// pass-through, and the normal and bump maps on "normal" inputs. Surface
-// nodes: diffuse, microfacet (GGX), reflection, refraction, microfacet
-// refraction, transparent, emissive, diffuse refraction, add and blend. Ward
-// renders as the GGX microfacet of its mean roughness and Oren-Nayar as
-// diffuse. Any other node type (procedural textures, the standard node, a
-// volume node used as a surface) renders magenta (1, 0, 1), and the engine
-// says so once per type on stderr.
+// pass-through, the procedural checker, dot, gradient and noise
+// (ProceduralTextures.h), and the normal and bump maps on "normal" inputs.
+// Surface nodes: diffuse, microfacet (GGX), reflection, refraction,
+// microfacet refraction, transparent, emissive, diffuse refraction, add and
+// blend. Ward renders as the GGX microfacet of its mean roughness and
+// Oren-Nayar as diffuse. Any other node type (the standard node, a volume
+// node used as a surface) renders magenta (1, 0, 1), and the engine says so
+// once per type on stderr.
 
 #include <cstdint>
 #include <string>
@@ -24,13 +25,14 @@
 #include "engine/ImageTexture.h"
 #include "engine/ShadingPoint.h"
 #include "engine/Vec4.h"
+#include "engine/Volume.h"
 
 namespace kelvane {
 
 // Input names the engine reads, as slots.
 enum Slot : int {
   kColor, kColor0, kColor1, kColor2, kColor3, kWeight, kNormal, kRoughness, kRoughnessX, kRoughnessY,
-  kRotation, kIor, kOp, kValue, kUv, kData, kBumpScale, kInvec, kReflectance, kUvScale, kSlotCount
+  kRotation, kIor, kOp, kValue, kUv, kData, kBumpScale, kInvec, kReflectance, kUvScale, kRadius, kSlotCount
 };
 
 struct Input {
@@ -71,6 +73,11 @@ class Materials {
 
   const ImageTexture* image(kelvane_id id) const;
 
+  // The medium of a VOLUME node; -1 for any other id.
+  int medium(kelvane_id id) const;
+  // Its coefficients, node inputs evaluated where a path enters it.
+  Medium mediumAt(int medium, const ShadingPoint& sp) const;
+
   float textureGamma = 1.0f;
 
  private:
@@ -84,8 +91,12 @@ class Materials {
   };
 
   Input compile(const kelvane_value& v) const;
+  // The VOLUME nodes' inputs (Volume.h).
+  void compileMedia(const kelvane_scene& scene);
   Vec4 value(const Input& in, const ShadingPoint& sp, int depth) const;
   Vec4 evalNode(int index, const ShadingPoint& sp, int depth) const;
+  // The procedural textures' nodes (ProceduralTextures.cpp).
+  Vec4 procedural(int index, const ShadingPoint& sp, int depth) const;
   Vec4 supportValue(const Support& s, unsigned key, Vec4 fallback, const ShadingPoint& sp) const;
   // The shading normal an input gives (normal and bump maps), or n.
   Vec3 normalInput(const Input& in, const ShadingPoint& sp, const Vec3& n, int depth) const;
@@ -95,7 +106,14 @@ class Materials {
   void support(const Support& s, const ShadingPoint& sp, Bsdf& bsdf, Vec3& emission, Vec3 scale) const;
   bool graphHas(const Input& in, bool (*test)(unsigned), int depth) const;
 
+  // A VOLUME node's inputs.
+  struct MediumInputs {
+    Input sigmaS, sigmaA, emission, g, multiscatter, density;
+  };
+
   std::vector<Node> nodes_;
+  std::vector<MediumInputs> media_;
+  std::unordered_map<kelvane_id, int> mediumIndex_;
   std::vector<Support> supports_;
   std::vector<ImageTexture> images_;
   std::unordered_map<kelvane_id, int> nodeIndex_, supportIndex_, imageIndex_;

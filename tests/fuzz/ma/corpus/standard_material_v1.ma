@@ -1,0 +1,61 @@
+//Maya ASCII 2017 scene
+//Name: standard_material_v1.ma
+//Last modified: Tue, Mar 06, 2018 04:12:51 PM
+//Codeset: 1252
+requires maya "2017";
+requires "TolvanePelorin" "2.1.3.0";
+currentUnit -l centimeter -a degree -t film;
+fileInfo "application" "maya";
+fileInfo "product" "Maya 2017";
+fileInfo "version" "2017";
+fileInfo "cutIdentifier" "201606150345-997974";
+fileInfo "osv" "Microsoft Windows 8 Business Edition, 64-bit  (Build 9200)\n";
+createNode QELUberMaterial -n "roughOnly";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A01";
+	setAttr ".gr" yes;
+	setAttr ".grrx" 0.30000001192092896;
+	setAttr ".nm" -type "float3" 0.2 0.40000001 0.60000002 ;
+	setAttr ".enm" yes;
+createNode QELUberMaterial -n "texturedRoughness";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A02";
+	setAttr ".mtlver" 1;
+	setAttr ".gr" yes;
+createNode checker -n "roughnessChecker";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A03";
+createNode QELUberMaterial -n "twoNormals";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A04";
+	setAttr ".grrx" 0.2;
+createNode bump2d -n "diffuseBump";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A05";
+	setAttr ".bd" 0.5;
+createNode bump2d -n "coatBump";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A06";
+createNode QELUberMaterial -n "coatNormalOnly";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A07";
+	setAttr ".cc" yes;
+createNode bump2d -n "onlyBump";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A08";
+createNode QELUberMaterial -n "normalMapTaken";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A09";
+createNode checker -n "normalChecker";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A10";
+createNode bump2d -n "refractionBump";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A11";
+createNode QELUberMaterial -n "current";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A12";
+	setAttr ".mtlver" 2;
+	setAttr ".rr" 0.69999998807907104;
+	setAttr ".grrx" 0.30000001192092896;
+createNode bump2d -n "currentBump";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A13";
+createNode shadingEngine -n "roughOnlySG";
+	rename -uid "4B1F8E40-4A5C-2C9D-13AE-1B8F0C6E2A14";
+connectAttr "roughnessChecker.oa" "texturedRoughness.grrx";
+connectAttr "diffuseBump.o" "twoNormals.nmap";
+connectAttr "coatBump.o" "twoNormals.ccnmap";
+connectAttr "onlyBump.o" "coatNormalOnly.ccnmap";
+connectAttr "normalChecker.oc" "normalMapTaken.nm";
+connectAttr "refractionBump.o" "normalMapTaken.refnmap";
+connectAttr "currentBump.o" "current.nmap";
+connectAttr "roughOnly.oc" "roughOnlySG.ss";
+// End of standard_material_v1.ma
