@@ -26,9 +26,18 @@ void requireInterface(Host& h, const Args& a) {
 }
 
 // The last positional string: the object a command names ("" when none).
+// In a query a flag's argument may be the object itself ("progressBar -q
+// -progress bar"): the query form takes none.
 std::string lastName(const Args& a) {
   auto names = a.positionalStrings();
-  return names.empty() ? std::string() : names.back();
+  if (!names.empty()) return names.back();
+  if (!a.has("query")) return std::string();
+  for (const char* flag : {"progress", "maxValue", "minValue", "status", "annotation", "visible", "isInterruptable",
+                           "title", "label", "height", "width"}) {
+    const auto& v = a.values(flag);
+    if (!v.empty()) return v[0].asString();
+  }
+  return std::string();
 }
 
 // A new name for an unnamed control ("text1", "progressBar2" ...).

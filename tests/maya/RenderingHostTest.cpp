@@ -1,0 +1,256 @@
+// The host's rendering front: the Render View's pixels and regions, the Esc
+// key with the main progress bar and MComputation, windows and their
+// controls, the render globals' image names, render layers, and the host's
+// image class writing files.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <maya/MCommonRenderSettingsData.h>
+#include <maya/MComputation.h>
+#include <maya/MDagPath.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MFnRenderLayer.h>
+#include <maya/MImage.h>
+#include <maya/MRenderUtil.h>
+#include <maya/MRenderView.h>
+#include <maya/MSelectionList.h>
+#include <mayahost/RenderView.h>
+#include <mayahost/Ui.h>
+
+#include <OpenImageIO/imageio.h>
+
+#include "HostFixture.h"
+#include "ScratchFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<float> readBack(const fs::path& path, int* width, int* height) {
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path.string());
+  if (!in) return {};
+  const OIIO::ImageSpec& spec = in->spec();
+  *width = spec.width;
+  *height = spec.height;
+  std::vector<float> p(static_cast<std::size_t>(spec.width) * spec.height * spec.nchannels);
+  in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, p.data());
+  return p;
+}
+
+}  // namespace
+
+class RenderingHostTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    scratch = makeScratchFolder("rendering-host-");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    HostTest::TearDown();
+  }
+  fs::path scratch;
+};
+
+TEST_F(RenderingHostTest, TheRenderViewHoldsRegionsOfPixelsAndSavesThem) {
+  // No Render View in batch mode.
+  EXPECT_FALSE(MRenderView::doesRenderEditorExist());
+  EXPECT_FALSE(MRenderView::startRender(4, 3));
+  session().setMode(MGlobal::kInteractive);
+  ASSERT_TRUE(MRenderView::startRender(4, 3, false, true));
+  // A region of 2 x 2 at the right, bottom row first; 0..255 values.
+  std::vector<RV_PIXEL> block = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {51, 51, 51, 255}};
+  ASSERT_TRUE(MRenderView::updatePixels(2, 3, 0, 1, block.data(), false));
+  EXPECT_EQ(mayahost::renderViewPixel(2, 0), (std::vector<float>{1, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(mayahost::renderViewPixel(3, 1)[0], 0.2f);
+  EXPECT_EQ(mayahost::renderViewPixel(0, 0), (std::vector<float>{0, 0, 0, 0}));
+  // High dynamic range pixels are taken as they are; outside the image fails.
+  std::vector<RV_PIXEL> hdr = {{2.5f, 0.5f, 0.25f, 1}};
+  ASSERT_TRUE(MRenderView::updatePixels(0, 0, 2, 2, hdr.data(), true));
+  EXPECT_EQ(mayahost::renderViewPixel(0, 2), (std::vector<float>{2.5f, 0.5f, 0.25f, 1}));
+  EXPECT_FALSE(MRenderView::updatePixels(3, 4, 2, 2, hdr.data(), true));
+  EXPECT_FALSE(MRenderView::startRegionRender(4, 3, 1, 5, 0, 1));
+
+  // Starting again keeps the pixels when asked and the size is the same.
+  ASSERT_TRUE(MRenderView::startRender(4, 3, true));
+  EXPECT_EQ(mayahost::renderViewPixel(2, 0)[0], 1.0f);
+  ASSERT_TRUE(MRenderView::endRender());
+  EXPECT_FALSE(MRenderView::endRender()) << "nothing renders any more";
+  EXPECT_FALSE(MRenderView::updatePixels(2, 3, 0, 1, block.data(), false));
+  const mayahost::RenderViewState view = mayahost::renderView();
+  EXPECT_EQ(view.startCount, 2);
+  EXPECT_EQ(view.clearCount, 1);
+  EXPECT_EQ(view.endCount, 1);
+
+  // Saved top row first: the bottom-right red pixel is in the last row.
+  const fs::path saved = scratch / "view.exr";
+  mel("renderWindowEditor -e -writeImage \"" + saved.string() + "\" renderView;");
+  int w = 0, h = 0;
+  const std::vector<float> pixels = readBack(saved, &w, &h);
+  ASSERT_EQ(w, 4);
+  ASSERT_EQ(h, 3);
+  EXPECT_EQ(pixels[(2 * 4 + 2) * 4 + 0], 1.0f);
+  EXPECT_EQ(pixels[(0 * 4 + 0) * 4 + 0], 2.5f);
+  std::string error;
+  EXPECT_FALSE(mayahost::saveRenderViewImage((scratch / "none" / "x.png").string(), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(scratch / "none" / "x.png.part"));
+}
+
+TEST_F(RenderingHostTest, TheMarkedRegionIsTheViewsRegion) {
+  session().setMode(MGlobal::kInteractive);
+  unsigned l = 9, r = 9, b = 9, t = 9;
+  EXPECT_FALSE(MRenderView::getRenderRegion(l, r, b, t)) << "no image and no region";
+  MRenderView::startRender(6, 4);
+  ASSERT_TRUE(MRenderView::getRenderRegion(l, r, b, t));
+  EXPECT_EQ(std::vector<unsigned>({l, r, b, t}), (std::vector<unsigned>{0, 5, 0, 3}));
+  mayahost::markRenderViewRegion(1, 2, 1, 3);
+  ASSERT_TRUE(MRenderView::getRenderRegion(l, r, b, t));
+  EXPECT_EQ(std::vector<unsigned>({l, r, b, t}), (std::vector<unsigned>{1, 2, 1, 3}));
+}
+
+TEST_F(RenderingHostTest, EscInterruptsTheRunningProgressAndIsConsumedByItsEnd) {
+  session().setMode(MGlobal::kInteractive);
+  auto cancelled = [this] { return mel("progressBar -q -ic $gMainProgressBar;").asInt(); };
+  mel("progressBar -e -beginProgress -isInterruptable true -maxValue 100 $gMainProgressBar;");
+  EXPECT_EQ(cancelled(), 0);
+  session().pressEscape();
+  EXPECT_EQ(cancelled(), 1);
+  mel("progressBar -e -endProgress $gMainProgressBar;");
+  mel("progressBar -e -beginProgress -isInterruptable true $gMainProgressBar;");
+  EXPECT_EQ(cancelled(), 0) << "the end consumed the key";
+  // A bar that is not interruptable never reports it; pressed before a
+  // computation, the key waits for it.
+  mel("progressBar -e -endProgress $gMainProgressBar;");
+  mel("progressBar -e -beginProgress -isInterruptable false $gMainProgressBar;");
+  session().pressEscape();
+  EXPECT_EQ(cancelled(), 0);
+  {
+    MComputation computation;
+    computation.beginComputation(false, true);
+    EXPECT_TRUE(computation.isInterruptRequested());
+    computation.endComputation();
+    computation.beginComputation(false, true);
+    EXPECT_FALSE(computation.isInterruptRequested());
+    // Scripted for the third query from now.
+    session().pressEscapeAtQuery(3);
+    EXPECT_FALSE(computation.isInterruptRequested());
+    EXPECT_FALSE(computation.isInterruptRequested());
+    EXPECT_TRUE(computation.isInterruptRequested());
+  }
+  MComputation quiet;
+  quiet.beginComputation(false, false);
+  session().pressEscape();
+  EXPECT_FALSE(quiet.isInterruptRequested()) << "not interruptable";
+  EXPECT_GE(session().interruptQueries(), 6);
+}
+
+TEST_F(RenderingHostTest, WindowsHoldTheirLayoutsAndControlsUntilDeleted) {
+  EXPECT_FALSE(session().runMel("window w1;").ok) << "no windows in batch mode";
+  session().setMode(MGlobal::kInteractive);
+  mel("window -title \"Title\" -widthHeight 250 250 win;");
+  mel("columnLayout win;");
+  mel("text -label \"Hello\" win;");
+  mel("progressBar bar;");
+  mel("progressBar -edit -pr 40 -maxValue 50 bar;");
+  mel("showWindow win;");
+  EXPECT_EQ(mel("progressBar -q -progress bar;").asInt(), 40);
+  EXPECT_EQ(mel("progressBar -q -exists bar;").asInt(), 1);
+  mayahost::UiElement e;
+  ASSERT_TRUE(mayahost::findUiElement("win", &e, "window"));
+  EXPECT_TRUE(e.shown);
+  EXPECT_EQ(e.label, "Title");
+  ASSERT_TRUE(mayahost::findUiElement("win", &e, "text"));
+  EXPECT_EQ(e.parent, "win|win") << "inside the layout inside the window";
+  EXPECT_NE(session().runMel("window win;").error.find("not unique"), std::string::npos);
+  mel("deleteUI win;");
+  EXPECT_EQ(mel("progressBar -ex bar;").asInt(), 0);
+  EXPECT_FALSE(mayahost::findUiElement("win", nullptr));
+  EXPECT_FALSE(session().runMel("text -label \"orphan\";").ok) << "no layout to put it in";
+  mel("launch -dir \"/some/folder\";");
+  EXPECT_EQ(mayahost::launchedFolders(), std::vector<std::string>{"/some/folder"});
+}
+
+TEST_F(RenderingHostTest, ImageNamesFollowTheNamingSchemes) {
+  mel("workspace -rootDirectory \"" + scratch.string() + "\";");
+  mel("setAttr defaultRenderGlobals.imageFormat 32; setAttr defaultRenderGlobals.extensionPadding 3;");
+  struct Case {
+    bool animation;
+    int formatControl, period;
+    bool frameFirst;
+    const char* file;  // frame 5 of camera persp
+  };
+  const std::vector<Case> cases = {
+      {false, 0, 1, true, "untitled.png"},      {false, 1, 1, true, "untitled"},
+      {true, 0, 1, true, "untitled.005.png"},   {true, 0, 1, false, "untitled.png.005"},
+      {true, 1, 1, true, "untitled.005"},       {true, 0, 0, true, "untitled005.png"},
+      {true, 0, 2, true, "untitled_005.png"},
+  };
+  for (const Case& c : cases) {
+    mel(std::string("setAttr defaultRenderGlobals.animation ") + (c.animation ? "1" : "0") + ";");
+    mel("setAttr defaultRenderGlobals.outFormatControl " + std::to_string(c.formatControl) + ";");
+    mel("setAttr defaultRenderGlobals.periodInExt " + std::to_string(c.period) + ";");
+    mel(std::string("setAttr defaultRenderGlobals.putFrameBeforeExt ") + (c.frameFirst ? "1" : "0") + ";");
+    MCommonRenderSettingsData data;
+    MRenderUtil::getCommonRenderSettings(data);
+    EXPECT_EQ(data.isAnimated(), c.animation) << c.file;
+    const MString name = data.getImageName(MCommonRenderSettingsData::kFullPathImage, MTime(5.0), "", "persp", "",
+                                           MFnRenderLayer::currentLayer());
+    EXPECT_EQ(name.str(), scratch.string() + "/images/" + c.file);
+  }
+  // The generic frame name of the host's renderSettings.
+  const mel::Value generic = mel("renderSettings -fullPathTemp -genericFrameImageName \"0042\" -camera \"persp\";");
+  EXPECT_EQ(generic.asStringArray(), std::vector<std::string>{scratch.string() + "/images/tmp/untitled_0042.png"});
+  // Tokens of the prefix; a saved scene's namespace.
+  mel("setAttr -type \"string\" defaultRenderGlobals.imageFilePrefix \"<Scene>_<Camera>_<RenderLayer>\";");
+  mel("file -rename \"" + (scratch / "shot.ma").string() + "\";");
+  EXPECT_EQ(mel("file -q -ns;").asStringArray(), std::vector<std::string>{"shot"});
+  MCommonRenderSettingsData data;
+  MRenderUtil::getCommonRenderSettings(data);
+  EXPECT_EQ(data.getImageName(MCommonRenderSettingsData::kRelativePath, MTime(1.0), "shot", "|cam|camShape", "exr",
+                              MFnRenderLayer::currentLayer())
+                .str(),
+            std::string("shot_cam_camShape_masterLayer_001.exr"));
+  EXPECT_EQ(data.width, 640u);
+  EXPECT_EQ(data.height, 480u);
+}
+
+TEST_F(RenderingHostTest, TheCurrentRenderLayerChanges) {
+  EXPECT_EQ(MFnDependencyNode(MFnRenderLayer::currentLayer()).name(), MString("defaultRenderLayer"));
+  mel("createNode renderLayer -n layer1; setAttr layer1.identification 3;");
+  mel("editRenderLayerGlobals -currentRenderLayer layer1;");
+  EXPECT_EQ(MFnDependencyNode(MFnRenderLayer::currentLayer()).name(), MString("layer1"));
+  EXPECT_EQ(mel("editRenderLayerGlobals -q -currentRenderLayer;").asString(), "layer1");
+  EXPECT_FALSE(session().runMel("editRenderLayerGlobals -currentRenderLayer persp;").ok);
+  mel("editRenderLayerGlobals -currentRenderLayer defaultRenderLayer;");
+  EXPECT_EQ(MFnDependencyNode(MFnRenderLayer::currentLayer()).name(), MString("defaultRenderLayer"));
+}
+
+TEST_F(RenderingHostTest, TheImageClassConvertsFlipsAndWritesFiles) {
+  MImage image;
+  ASSERT_TRUE(image.create(2, 2, 4, MImage::kFloat));
+  // Bottom row first, floats turned into bytes read blue first: a blue
+  // bottom row under a red one.
+  std::vector<float> pixels = {1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+  ASSERT_TRUE(image.setFloatPixels(pixels.data(), 2, 2));
+  image.setRGBA(true);
+  ASSERT_TRUE(image.convertPixelFormat(MImage::kByte, 1.0, 0.0));
+  EXPECT_FALSE(image.isRGBA()) << "bytes are the host's order";
+  EXPECT_EQ(image.pixels()[0], 255);
+  const fs::path file = scratch / "image.png";
+  ASSERT_TRUE(image.writeToFile(file.c_str(), "png"));
+  int w = 0, h = 0;
+  const std::vector<float> back = readBack(file, &w, &h);
+  ASSERT_EQ(back.size(), 16u);
+  // The file's top row is the image's last row (red read as BGRA).
+  EXPECT_EQ(std::vector<float>(back.begin(), back.begin() + 4), (std::vector<float>{1, 0, 0, 1}));
+  EXPECT_EQ(std::vector<float>(back.begin() + 8, back.begin() + 12), (std::vector<float>{0, 0, 1, 1}));
+  ASSERT_TRUE(image.verticalFlip());
+  EXPECT_EQ(image.pixels()[2], 255) << "the red row first now";
+  EXPECT_FALSE(image.writeToFile((scratch / "image.xyz").c_str(), "no-such-format"));
+}
