@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <maya/MGlobal.h>
@@ -63,14 +64,25 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-// Writes through an open writer and closes it; the library's complaint in
-// why when anything fails.
-bool writeAndClose(OIIO::ImageOutput& out, const float* pixels, OIIO::stride_t pixelStride, std::string& why) {
-  const bool written = out.write_image(OIIO::TypeDesc::FLOAT, pixels, pixelStride);
-  const bool closed = out.close();
-  if (written && closed) return true;
-  why = out.geterror();
-  return false;
+// Writes the pixels through a writer open on the partial file, closes it and
+// moves the file into place. Any failure is reported and leaves no file.
+bool writeWhole(std::unique_ptr<OIIO::ImageOutput> out, const float* pixels, OIIO::stride_t pixelStride,
+                const MString& partial, const MString& path) {
+  const bool written = out->write_image(OIIO::TypeDesc::FLOAT, pixels, pixelStride);
+  const bool closed = out->close();
+  if (!written || !closed) {
+    const std::string why = out->geterror();
+    out.reset();
+    discard(partial);
+    reportFailure(path, why);
+    return false;
+  }
+  out.reset();
+  if (!commit(partial, path)) {
+    reportFailure(path, "the file cannot be moved into place");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -135,19 +147,7 @@ bool writeImageFile(const MString& path, int width, int height, const float* pix
     reportFailure(path, why);
     return false;
   }
-  std::string why;
-  if (!writeAndClose(*out, pixels, 4 * sizeof(float), why)) {
-    out.reset();
-    discard(partial);
-    reportFailure(path, why);
-    return false;
-  }
-  out.reset();
-  if (!commit(partial, path)) {
-    reportFailure(path, "the file cannot be moved into place");
-    return false;
-  }
-  return true;
+  return writeWhole(std::move(out), pixels, 4 * sizeof(float), partial, path);
 }
 
 bool writeImageFileFallback(const MString& path, int width, int height, const float* pixels, int formatCode) {
@@ -237,17 +237,5 @@ bool writeMultiLayerExr(const MString& path, int width, int height, int formatCo
     reportFailure(path, why);
     return false;
   }
-  std::string why;
-  if (!writeAndClose(*out, interleaved.data(), OIIO::AutoStride, why)) {
-    out.reset();
-    discard(partial);
-    reportFailure(path, why);
-    return false;
-  }
-  out.reset();
-  if (!commit(partial, path)) {
-    reportFailure(path, "the file cannot be moved into place");
-    return false;
-  }
-  return true;
+  return writeWhole(std::move(out), interleaved.data(), OIIO::AutoStride, partial, path);
 }
