@@ -9,26 +9,19 @@
 // transform of its own. The second run reports ratio_to_10: its time per
 // edit over the first run's.
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <maya/MFnDependencyNode.h>
-#include <maya/MFnPlugin.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <mayahost/Session.h>
 
-#include <TolvanePelorin/qel_testing.h>
-
+#include "BenchHost.h"
 #include "context/MarloxContext.h"
-#include "shell/MarloxGlobals.h"
-#include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
 #include "shell/RenderDevices.h"
 
@@ -38,38 +31,6 @@ mayahost::Session& session() { return mayahost::Session::current(); }
 
 // Seconds per edit of the 10-object run, for the ratio of the next run.
 double smallSceneSeconds = 0.0;
-
-// A fresh session with the render-settings node type and node, and a local
-// data folder of its own.
-class Host {
- public:
-  Host() {
-    char pattern[] = "/tmp/marlox-bench-XXXXXX";
-    if (::mkdtemp(pattern)) folder_ = pattern;
-    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    session().reset();
-    Galvor::MarloxThread::reset();
-    Galvor::MarloxThread::setMainThread();
-    qeltest::reset();
-    std::string error;
-    if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) session().loadPlugin(BENCH_HOST_PLUGIN, &error);
-    MObject pluginObject = MFnPlugin::findPlugin("TolvanePelorin");
-    MFnPlugin plugin(pluginObject);
-    plugin.registerNode(MarloxGlobals::kTypeName, MarloxGlobals::id, MarloxGlobals::creator,
-                        MarloxGlobals::initialize);
-    MGlobal::executeCommand(MarloxGlobals::kCreateNodeCommand);
-  }
-  ~Host() {
-    session().reset();
-    Galvor::MarloxThread::reset();
-    qeltest::reset();
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-  }
-
- private:
-  std::string folder_;
-};
 
 // n objects: lights and meshes in turn, each under its own transform.
 void makeScene(int objects) {
@@ -89,7 +50,7 @@ void makeScene(int objects) {
 
 void BM_EditAndUpdate(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  Host host;
+  BenchHost host;
   makeScene(objects);
   MarloxContext context;
   if (!context.buildScene(false, false, true)) {

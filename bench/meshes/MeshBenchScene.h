@@ -1,24 +1,13 @@
 #pragma once
-// The common ground of the mesh benchmarks: a fresh host session with the
-// render-settings node, and the benchmark mesh: a plane of 1000 x 500 quads
+// The common ground of the mesh benchmarks: the shared host session
+// (BenchHost, with the render-settings node) and the benchmark mesh: a plane of 1000 x 500 quads
 // (1,000,000 triangles, 501,501 vertices, one UV set, smooth normals) made
 // without history, so that the shape owns its mesh.
 
 #include <cstddef>
 #include <string>
 
-class BenchHost {
- public:
-  BenchHost();
-  ~BenchHost();
-  BenchHost(const BenchHost&) = delete;
-  BenchHost& operator=(const BenchHost&) = delete;
-
-  const std::string& folder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
+#include "BenchHost.h"
 
 // The benchmark plane "plane" / "planeShape"; its triangle count.
 std::size_t makeBenchmarkMesh();

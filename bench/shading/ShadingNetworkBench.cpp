@@ -14,10 +14,7 @@
 // makes (a node translated more than once would show here) and, in the
 // second run, ratio_to_100: its time per translation over the first run's.
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,9 +25,9 @@
 
 #include <TolvanePelorin/qel_testing.h>
 
+#include "BenchHost.h"
 #include "context/MarloxContext.h"
 #include "context/Scope.h"
-#include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
 
 namespace {
@@ -39,30 +36,6 @@ mayahost::Session& session() { return mayahost::Session::current(); }
 
 // Seconds per translation of the 100-node run, for the ratio of the next.
 double smallNetworkSeconds = 0.0;
-
-// A fresh session and renderer stand-in, with a data folder of its own.
-class Host {
- public:
-  Host() {
-    char pattern[] = "/tmp/marlox-bench-XXXXXX";
-    if (::mkdtemp(pattern)) folder_ = pattern;
-    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    session().reset();
-    Galvor::MarloxThread::reset();
-    Galvor::MarloxThread::setMainThread();
-    qeltest::reset();
-  }
-  ~Host() {
-    session().reset();
-    Galvor::MarloxThread::reset();
-    qeltest::reset();
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-  }
-
- private:
-  std::string folder_;
-};
 
 // The chain and the fan of the header, about nodes utility nodes in all.
 void makeNetwork(int nodes) {
@@ -87,7 +60,7 @@ void makeNetwork(int nodes) {
 
 void BM_TranslateNetwork(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
-  Host host;
+  BenchHost host(BenchHost::Settings::kNone);
   makeNetwork(nodes);
   MarloxContext context;
   if (!context.initialize()) {
