@@ -6,14 +6,10 @@
 #include <mayahost/Session.h>
 
 #include "NodeTypeFromTable.h"
+#include "PluginTestState.h"
 #include "mel/Value.h"
 #include "shell/MarloxGlobals.h"
-#include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
-#include "shell/PluginFolders.h"
-#include "shell/RenderDevices.h"
-#include "shell/os/VideoControllers.h"
-#include "wrapper/MarloxError.h"
 
 namespace {
 
@@ -22,14 +18,7 @@ mayahost::Session& session() { return mayahost::Session::current(); }
 }  // namespace
 
 void ContextTest::SetUp() {
-  session().reset();
-  Galvor::MarloxThread::reset();
-  Galvor::MarloxThread::setMainThread();
-  qeltest::reset();
-  MarloxError::resetDialogState();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  os::setVideoControllersForTesting(std::vector<os::VideoController>{});
+  resetPluginTestState();
   for (const char* type : {"TolvanePelorinGlobals", "QELIES", "QELIBL", "QELEnvLight", "QELSky"})
     ASSERT_TRUE(registerNodeTypeFromTable(type, CONTEXT_HOST_PLUGIN, false)) << type;
   mel(MarloxGlobals::kCreateNodeCommand);
@@ -38,12 +27,7 @@ void ContextTest::SetUp() {
 void ContextTest::TearDown() {
   if (context) context->cleanScene();
   context.reset();
-  session().reset();
-  Galvor::MarloxThread::reset();
-  qeltest::reset();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  os::setVideoControllersForTesting(std::nullopt);
+  clearPluginTestState();
 }
 
 std::string ContextTest::mel(const std::string& source) {

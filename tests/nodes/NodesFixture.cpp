@@ -11,18 +11,14 @@
 #include <mayahost/Session.h>
 
 #include "NodeTypeFromTable.h"
+#include "PluginTestState.h"
 #include "ScratchFolder.h"
 #include "context/ShadingNode.h"
 #include "mel/Value.h"
 #include "shell/Log.h"
 #include "shell/MarloxGlobals.h"
-#include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
-#include "shell/PluginFolders.h"
 #include "shell/Registrations.h"
-#include "shell/RenderDevices.h"
-#include "shell/os/VideoControllers.h"
-#include "wrapper/MarloxError.h"
 #include "wrapper/Value.h"
 
 namespace {
@@ -76,16 +72,8 @@ bool registerNodeTypes() {
 }  // namespace
 
 void NodesTest::SetUp() {
-  session().reset();
+  resetPluginTestState();
   session().setMode(MGlobal::kInteractive);
-  Galvor::MarloxThread::reset();
-  Galvor::MarloxThread::setMainThread();
-  qeltest::reset();
-  MarloxError::resetDialogState();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  resetPluginSubfolderCaches();
-  os::setVideoControllersForTesting(std::vector<os::VideoController>{});
   addLogSink(&logToDisplayInfo, kLogLevelInfo);
   ASSERT_TRUE(registerNodeTypes());
   mel(MarloxGlobals::kCreateNodeCommand);
@@ -98,14 +86,8 @@ void NodesTest::TearDown() {
   scope.reset();
   if (context) context->cleanScene();
   context.reset();
-  session().reset();
-  Galvor::MarloxThread::reset();
-  qeltest::reset();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  resetPluginSubfolderCaches();
+  clearPluginTestState();
   resetLogSinks();
-  os::setVideoControllersForTesting(std::nullopt);
   if (!scratch_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);

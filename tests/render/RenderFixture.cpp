@@ -12,6 +12,7 @@
 #include <TolvanePelorin/qel_testing.h>
 
 #include "NodeTypeFromTable.h"
+#include "PluginTestState.h"
 #include "ScratchFolder.h"
 #include "context/RenderClock.h"
 #include "mel/Value.h"
@@ -21,10 +22,6 @@
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
-#include "shell/PluginFolders.h"
-#include "shell/RenderDevices.h"
-#include "shell/os/VideoControllers.h"
-#include "wrapper/MarloxError.h"
 
 namespace {
 
@@ -40,15 +37,8 @@ std::vector<std::string> linesOf(mayahost::LogKind kind) {
 }  // namespace
 
 void RenderTest::SetUp() {
-  session().reset();
-  Galvor::MarloxThread::reset();
-  Galvor::MarloxThread::setMainThread();
-  qeltest::reset();
-  MarloxError::resetDialogState();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
+  resetPluginTestState();
   resetRenderCommandState();
-  os::setVideoControllersForTesting(std::vector<os::VideoController>{});
   ASSERT_TRUE(registerNodeTypeFromTable("TolvanePelorinGlobals", RENDER_HOST_PLUGIN, false));
   MObject pluginObject = MFnPlugin::findPlugin("TolvanePelorin");
   MFnPlugin plugin(pluginObject);
@@ -64,12 +54,7 @@ void RenderTest::TearDown() {
   resetRenderCommandState();
   RenderProgressBars::setClockForTests(nullptr);
   RenderClock::reset();
-  Galvor::MarloxThread::reset();
-  session().reset();
-  qeltest::reset();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  os::setVideoControllersForTesting(std::nullopt);
+  clearPluginTestState();
   std::error_code ec;
   if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
 }

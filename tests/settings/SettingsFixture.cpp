@@ -13,37 +13,22 @@
 
 #include <mayahost/Session.h>
 
+#include "PluginTestState.h"
 #include "ScratchFolder.h"
 #include "mel/Value.h"
 #include "shell/MarloxGlobals.h"
-#include "shell/MarloxThread.h"
-#include "shell/PluginFolders.h"
-#include "shell/RenderDevices.h"
-#include "wrapper/MarloxError.h"
 
 namespace {
 mayahost::Session& session() { return mayahost::Session::current(); }
 }  // namespace
 
 void SettingsTest::SetUp() {
-  session().reset();
-  Galvor::MarloxThread::reset();
-  Galvor::MarloxThread::setMainThread();
-  qeltest::reset();
-  MarloxError::resetDialogState();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  os::setVideoControllersForTesting(std::vector<os::VideoController>{});
+  resetPluginTestState();
   unsetenv("QEL_MAYA_DISABLE_GPU");
 }
 
 void SettingsTest::TearDown() {
-  session().reset();
-  Galvor::MarloxThread::reset();
-  qeltest::reset();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  os::setVideoControllersForTesting(std::nullopt);
+  clearPluginTestState();
   if (!scratch_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);

@@ -7,16 +7,12 @@
 #include <maya/MSelectionList.h>
 #include <mayahost/Session.h>
 
+#include "PluginTestState.h"
 #include "ScratchFolder.h"
 #include "ShadingTestNodes.h"
 #include "mel/Value.h"
 #include "shell/Log.h"
-#include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
-#include "shell/PluginFolders.h"
-#include "shell/RenderDevices.h"
-#include "shell/os/VideoControllers.h"
-#include "wrapper/MarloxError.h"
 
 namespace {
 
@@ -32,16 +28,8 @@ std::vector<std::string> linesOf(mayahost::LogKind kind) {
 }  // namespace
 
 void ShadingTest::SetUp() {
-  session().reset();
+  resetPluginTestState();
   session().setMode(MGlobal::kInteractive);
-  Galvor::MarloxThread::reset();
-  Galvor::MarloxThread::setMainThread();
-  qeltest::reset();
-  MarloxError::resetDialogState();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  resetPluginSubfolderCaches();
-  os::setVideoControllersForTesting(std::vector<os::VideoController>{});
   addLogSink(&logToDisplayInfo, kLogLevelInfo);
   TestNodes::resetCounts();
   ASSERT_TRUE(registerTestNodeTypes(SHADING_HOST_PLUGIN));
@@ -54,14 +42,8 @@ void ShadingTest::TearDown() {
   scope.reset();
   if (context) context->cleanScene();
   context.reset();
-  session().reset();
-  Galvor::MarloxThread::reset();
-  qeltest::reset();
-  resetRenderDeviceList();
-  resetPluginFolderCaches();
-  resetPluginSubfolderCaches();
+  clearPluginTestState();
   resetLogSinks();
-  os::setVideoControllersForTesting(std::nullopt);
   if (!scratch_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
