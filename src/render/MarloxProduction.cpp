@@ -105,6 +105,7 @@ bool MarloxProduction::start() {
   aovs_ = &renderSettings_.aovs;
   stopping_.store(false);
   cancelled_.store(false);
+  progress_.store(0);
 
   bool started = false;
   bool showWarning = false;
@@ -166,7 +167,7 @@ bool MarloxProduction::pollProgress() {
   {
     Hold hold(contextLock_);
     if (progressBars_ && context_) {
-      progressBars_->setProgress(context_->progress());
+      progressBars_->setProgress(progress_.load());
       // Only the user's cancel is taken here: a cancel made elsewhere (the
       // render going away) stays.
       if (progressBars_->isCancelled()) cancelled_.store(true);
@@ -206,6 +207,7 @@ bool MarloxProduction::renderStep() {
   Hold hold(renderLock_);
   context_->render(false);
   context_->updateProgress();
+  progress_.store(context_->progress());
   displayedAov_->readFrameBuffer(*context_, true);
   MarloxThread::runOnMainThread([this] {
     displayedAov_->sendToRenderView();

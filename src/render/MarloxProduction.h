@@ -119,6 +119,9 @@ class MarloxProduction {
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> rebuildRequested_{false};
+  // The context's progress after the last pass, for the main thread's poll
+  // (the context's own value belongs to the render thread).
+  std::atomic<std::int32_t> progress_{0};
   MMutexLock renderLock_;
   MMutexLock contextLock_;
   MarloxError error_;

@@ -1,11 +1,9 @@
 #pragma once
 // The render sessions that outlive the command that started them: the one
-// global IPR and the one global production render. The render command owns
-// them through these pointers; destroyRenderSessions ends both when the
-// plug-in unloads or the host quits.
-//
-// This is the seed that the render-modes work completes: the IPR and
-// production classes join it with the render command.
+// global IPR and the one global production render (MarloxProduction). The
+// render command owns them through these pointers; destroyRenderSessions
+// ends both when the plug-in unloads or the host quits. The IPR's class
+// joins with the interactive preview render.
 
 #include <memory>
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFile.h"
+#include "SanitizerBuild.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,13 @@ HostRun runHost(const fs::path& folder, const std::string& args) {
   return r;
 }
 
+// Under ThreadSanitizer the host program's renders of the example scene are
+// left out: its sky is evaluated on OpenMP and its passes on TBB, neither
+// built with the sanitizer, which makes a render take minutes and the
+// sanitizer report those runtimes' own threads (at the host's exit too).
+// The in-process production and batch tests run the render thread under it.
+bool skipRendersInTheHostProgram() { return std::string(sanitizerbuild::kName) == "thread"; }
+
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,6 +64,7 @@ class EndToEndTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EndToEndTest, TheExampleSceneRendersToImageFilesInBatch) {
+  if (skipRendersInTheHostProgram()) GTEST_SKIP() << "not under ThreadSanitizer";
   const fs::path out = scratch / "images";
   const HostRun r = runHost(scratch, "-render -rd '" + out.string() + "' -x 48 -y 27 '" + scene + "'");
   ASSERT_EQ(r.code, 0) << r.out;
@@ -83,6 +92,7 @@ TEST_F(EndToEndTest, TheExampleSceneRendersToImageFilesInBatch) {
 }
 
 TEST_F(EndToEndTest, AProductionRendersTheFilesThatTheRenderViewShows) {
+  if (skipRendersInTheHostProgram()) GTEST_SKIP() << "not under ThreadSanitizer";
   const std::string mel = "loadPlugin TolvanePelorin; file -o \"" + scene +
                           "\"; workspace -rootDirectory \"" + scratch.string() +
                           "\"; setAttr defaultRenderGlobals.imageFormat 40;"

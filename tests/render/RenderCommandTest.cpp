@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <maya/MArgList.h>
+#include <maya/MGlobal.h>
 #include <maya/MCommonRenderSettingsData.h>
 #include <maya/MRenderUtil.h>
 #include <maya/MSyntax.h>
@@ -77,6 +78,16 @@ TEST_F(RenderCommandTest, OneBranchRunsByPrecedence) {
   // -b renders; the file name flag changes nothing.
   mel("marlox -b -f \"ignored.png\";");
   EXPECT_EQ(filesBelow(images()), (std::vector<std::string>{"color/untitled.iff", "opacity/untitled.iff"}));
+}
+
+TEST_F(RenderCommandTest, IdleTimeCommandsReachTheCommand) {
+  // What the plug-in queues for idle time (the IPR's refresh, say) runs
+  // through the same command table when the host is idle.
+  ASSERT_TRUE(MGlobal::executeCommandOnIdle("marlox -d 1"));
+  EXPECT_EQ(qeltest::globalParameters()["tracing"].u, 0u) << "not before the host is idle";
+  EXPECT_EQ(mayahost::Session::current().drainIdle(), 1);
+  EXPECT_EQ(qeltest::globalParameters()["tracing"].u, 1u);
+  EXPECT_EQ(mayahost::Session::current().idleFailures(), 0);
 }
 
 TEST_F(RenderCommandTest, SizesCamerasAndRegionsAreChecked) {
