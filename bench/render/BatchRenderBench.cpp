@@ -16,12 +16,10 @@
 // plug-in and of the renderer's scene.
 
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,10 +34,9 @@
 
 #include <TolvanePelorin/qel_testing.h>
 
+#include "BenchHost.h"
 #include "render/MarloxCmd.h"
 #include "render/RenderSessions.h"
-#include "shell/MarloxGlobals.h"
-#include "shell/MarloxThread.h"
 
 // ---- Counting every allocation ---------------------------------------------------------------
 
@@ -122,27 +119,16 @@ class HeapReading : public MPxCommand {
   static void* creator() { return new HeapReading(); }
 };
 
-// The scene and the plug-in's command and settings node in a fresh session,
-// the workspace in a folder of its own.
+// The scene, the plug-in's command and settings node in a fresh host session
+// with a workspace folder of its own.
 class BatchScene {
  public:
   BatchScene() {
-    char pattern[] = "/tmp/marlox-batch-bench-XXXXXX";
-    if (::mkdtemp(pattern)) folder_ = pattern;
-    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    session().reset();
-    Galvor::MarloxThread::reset();
-    Galvor::MarloxThread::setMainThread();
-    qeltest::reset();
-    std::string error;
-    if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) session().loadPlugin(BENCH_HOST_PLUGIN, &error);
     MObject pluginObject = MFnPlugin::findPlugin("TolvanePelorin");
     MFnPlugin plugin(pluginObject);
-    plugin.registerNode(MarloxGlobals::kTypeName, MarloxGlobals::id, MarloxGlobals::creator, MarloxGlobals::initialize);
     plugin.registerCommand(MarloxCmd::kCommandName, &MarloxCmd::creator, &MarloxCmd::newSyntax);
     plugin.registerCommand("benchHeapReading", &HeapReading::creator);
     for (const char* mel : {
-             MarloxGlobals::kCreateNodeCommand,
              "polyPlane -w 40 -h 40 -n ground;",
              "polySphere -r 8 -n ball;",
              "setAttr ball.translateY 8;",
@@ -155,16 +141,9 @@ class BatchScene {
              "setAttr TolvanePelorinGlobals.completionCriteriaIterations 4;",
          })
       session().runMel(mel);
-    session().runMel("workspace -rootDirectory \"" + folder_ + "\";");
+    session().runMel("workspace -rootDirectory \"" + host_.folder() + "\";");
   }
-  ~BatchScene() {
-    destroyRenderSessions();
-    session().reset();
-    Galvor::MarloxThread::reset();
-    qeltest::reset();
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-  }
+  ~BatchScene() { destroyRenderSessions(); }
   BatchScene(const BatchScene&) = delete;
   BatchScene& operator=(const BatchScene&) = delete;
 
@@ -181,7 +160,7 @@ class BatchScene {
   }
 
  private:
-  std::string folder_;
+  BenchHost host_;
 };
 
 void BM_BatchTwentyFramesAgainstOne(benchmark::State& state) {
