@@ -14,6 +14,7 @@
 #include <mayahost/Testing.h>
 
 #include "internal/MaReader.h"
+#include "internal/RenderViewQueue.h"
 
 #ifdef MAYAHOST_HAVE_MEL
 #include "mel/Interpreter.h"
@@ -335,6 +336,9 @@ int Host::runEventLoop(const std::function<bool()>& done) {
 }
 
 int Host::drainIdle() {
+  // Updates the render thread made to the Render View are shown first, as
+  // the host's event loop handles posted window updates before idle work.
+  deliverRenderViewUpdates();
   std::deque<IdleItem> items;
   {
     std::lock_guard<std::mutex> lock(idleMutex);

@@ -10,6 +10,7 @@
 #include "internal/Graph.h"
 #include "internal/Host.h"
 #include "internal/Plugins.h"
+#include "internal/RenderViewQueue.h"
 #include "internal/Ui.h"
 #include "internal/Viewport.h"
 
@@ -39,6 +40,7 @@ void Session::reset() {
   detail::resetViewport();  // the overrides go before the nodes they draw
   host().resetAll();
   detail::resetUi();
+  detail::resetRenderView();
 }
 
 mel::Interpreter& Session::interpreter() { return host().interpreter(); }
