@@ -89,14 +89,17 @@ void makeScene(int objects) {
       ";\n"
       "for ($i = 0; $i < $n; $i++) {\n"
       "  string $c[] = `polyCube -w 0.5 -h 0.5 -d 0.5 -n (\"c\" + $i)`;\n"
-      "  move (($i % 100) - 50) (($i / 100) % 100 - 50) -60 $c[0];\n"
+      "  setAttr ($c[0] + \".translate\") (($i % 100) - 50) (($i / 100) % 100 - 50) -60;\n"
       "  sets -e -forceElement otherSG $c[0];\n"
       "}\n");
 }
 
-// The median latency of kEdits edits, in milliseconds.
-double measure(int objects) {
+// The median latency of kEdits edits, in milliseconds; meshes: the meshes
+// the scene holds.
+double measure(int objects, double& meshes) {
   makeScene(objects);
+  mayahost::MelResult listed = session().runMel("size(`ls -type mesh`);");
+  meshes = listed.ok ? listed.value.asInt() : 0;
   mel("marlox -ipr -s -w " + std::to_string(kSize) + " -h " + std::to_string(kSize) + " -cam persp;");
   if (!ipr() || !serve(idle)) return -1;
   std::vector<double> latencies;
@@ -129,17 +132,20 @@ void BM_IprEditLatency(benchmark::State& state) {
   MFnPlugin plugin(pluginObject);
   plugin.registerCommand(MarloxCmd::kCommandName, &MarloxCmd::creator, &MarloxCmd::newSyntax);
   Galvor::MarloxThread::setUseThread(true);
-  double small = 0, large = 0;
+  double small = 0, large = 0, smallMeshes = 0, largeMeshes = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    small = measure(10);
-    large = measure(10000);
+    small = measure(10, smallMeshes);
+    large = measure(10000, largeMeshes);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (small <= 0 || large <= 0) state.SkipWithError("an edit was not shown");
+    if (smallMeshes != 10 || largeMeshes != 10000) state.SkipWithError("the scenes do not hold their objects");
   }
   state.counters["small_median_ms"] = small;
   state.counters["large_median_ms"] = large;
   state.counters["large_over_small"] = small > 0 ? large / small : 0;
+  state.counters["small_meshes"] = smallMeshes;
+  state.counters["large_meshes"] = largeMeshes;
   destroyRenderSessions();
   Galvor::MarloxThread::setUseThread(false);
   plugin.deregisterCommand(MarloxCmd::kCommandName);

@@ -72,6 +72,12 @@ class IprTest : public RenderTest {
     ASSERT_TRUE(runUntil([&] { return complete(); }));
     settle();
   }
+  // Runs the host until a new accumulation, begun after `passes` passes,
+  // is complete and shown.
+  void runToNewCompletion(std::uint64_t passes) {
+    ASSERT_TRUE(runUntil([&] { return ipr()->passesRendered() >= passes + kPasses && complete(); }));
+    settle();
+  }
   // Serves the host for a while.
   void settle(double seconds = 0.05) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -148,13 +154,17 @@ TEST_F(IprTest, EditsRenderAgainAndRestartTheAccumulation) {
     const std::size_t clearsBefore = qeltest::callCount("qelFrameBufferClear");
     const int shownBefore = mayahost::renderView().updateCount;
     mel(edit.mel);
-    ASSERT_TRUE(runUntil([&] { return ipr()->sceneUpdates() > updatesBefore && complete(); }));
-    settle();
-    EXPECT_GT(mayahost::renderView().updateCount, shownBefore) << "the edit is shown";
     if (edit.restarts) {
+      runToNewCompletion(passesBefore);
+      EXPECT_GT(mayahost::renderView().updateCount, shownBefore) << "the edit is shown";
       EXPECT_GT(qeltest::callCount("qelFrameBufferClear"), clearsBefore);
-      EXPECT_EQ(ipr()->passesRendered(), passesBefore + kPasses) << "a whole new accumulation";
+      EXPECT_EQ(ipr()->copiedPassCount(), kPasses) << "a whole new accumulation";
     } else {
+      ASSERT_TRUE(runUntil([&] {
+        return ipr()->sceneUpdates() > updatesBefore && mayahost::renderView().updateCount > shownBefore &&
+               complete();
+      }));
+      settle();
       EXPECT_EQ(qeltest::callCount("qelFrameBufferClear"), clearsBefore);
       EXPECT_EQ(ipr()->passesRendered(), passesBefore) << "the post effects only";
       EXPECT_EQ(ipr()->copiedPassCount(), kPasses) << "the pass count is kept";
@@ -224,8 +234,13 @@ TEST_F(IprTest, PauseRendersNothingAndResumeGoesOn) {
   ASSERT_TRUE(runUntil([] { return ipr()->passesRendered() >= 2; }));
   mel("marlox -ipr -p true;");
   EXPECT_TRUE(ipr()->isPaused());
-  settle(0.05);  // a pass in progress ends
-  const std::uint64_t passes = ipr()->passesRendered();
+  // A pass in progress ends.
+  std::uint64_t passes = ipr()->passesRendered();
+  for (int i = 0; i < 50; ++i) {
+    settle(0.05);
+    if (ipr()->passesRendered() == passes) break;
+    passes = ipr()->passesRendered();
+  }
   settle(0.2);
   EXPECT_EQ(ipr()->passesRendered(), passes);
   EXPECT_TRUE(queryRunning()) << "paused is still running";
@@ -248,6 +263,7 @@ TEST_F(IprTest, ARegionMarkedInTheRenderViewRendersOnlyThatRegion) {
   mel("setAttr lambert1.color -type double3 1 0 0;");
   const int regionStarts = mayahost::renderView().regionStartCount;
   const std::size_t recordsBefore = mayahost::renderViewUpdates().size();
+  const std::uint64_t passes = ipr()->passesRendered();
   const std::vector<float> outsideBefore = mayahost::renderViewPixel(12, 6);
   mel("marlox -ipr -re;");
   EXPECT_TRUE(ipr()->usesRegion());
@@ -257,7 +273,7 @@ TEST_F(IprTest, ARegionMarkedInTheRenderViewRendersOnlyThatRegion) {
   EXPECT_EQ(region.bottom, 3u);
   EXPECT_EQ(region.top, 8u);
   EXPECT_EQ(mayahost::renderView().regionStartCount, regionStarts + 1);
-  runToCompletion();
+  runToNewCompletion(passes);
   const std::vector<mayahost::RenderViewUpdate> records = mayahost::renderViewUpdates();
   ASSERT_GT(records.size(), recordsBefore);
   for (std::size_t i = recordsBefore; i < records.size(); ++i) {
@@ -272,11 +288,13 @@ TEST_F(IprTest, ARegionMarkedInTheRenderViewRendersOnlyThatRegion) {
   EXPECT_EQ(mayahost::renderViewPixel(12, 6), outsideBefore);
 
   mayahost::clearRenderViewRegion();
+  const std::uint64_t regionPasses = ipr()->passesRendered();
   mel("marlox -ipr -re;");
   EXPECT_FALSE(ipr()->usesRegion());
   EXPECT_EQ(ipr()->region().right, 15u);
   EXPECT_EQ(ipr()->region().top, 11u);
-  runToCompletion();
+  runToNewCompletion(regionPasses);
+  EXPECT_EQ(mayahost::renderViewUpdates().back().right, 15u);
 }
 
 TEST_F(IprTest, FlagsCombineInTheirOrder) {
@@ -395,9 +413,13 @@ TEST_F(IprTest, DeletingWhatTheCameraLooksAtOrTheCameraItself) {
   startIpr();
   runToCompletion();
   const std::vector<float> sphere = centre();
-  const std::uint64_t updates = ipr()->sceneUpdates();
-  mel("delete ball;");
-  ASSERT_TRUE(runUntil([&] { return ipr()->sceneUpdates() > updates && complete(); }));
+  const std::uint64_t passes = ipr()->passesRendered();
+  // The user deletes it from Python.
+  mayahost::ScriptedUser user;
+  user.python(0.02, "import maya.cmds as cmds\ncmds.delete('ball')");
+  ASSERT_TRUE(user.run(20.0, [&] { return ipr()->passesRendered() >= passes + kPasses && complete(); }));
+  EXPECT_TRUE(user.allSucceeded());
+  EXPECT_EQ(node("ball").isNull(), true);
   settle();
   EXPECT_GT(difference(centre(), sphere), 0.0f) << "the background shows where the sphere was";
 
