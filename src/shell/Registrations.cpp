@@ -16,6 +16,7 @@
 #include "lights/MarloxSkyLocatorOverride.h"
 #include "nodes/ShadingNodeCatalogue.h"
 #include "render/MarlMaterialViewRenderer.h"
+#include "render/MarloxImageComparing.h"
 #include "render/MarloxCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
@@ -81,6 +82,7 @@ const std::vector<CommandRegistration> kCommands = {
     {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},
+    {MarloxImageComparing::kCommandName, &MarloxImageComparing::creator, &MarloxImageComparing::newSyntax},
 };
 
 // "swatchMarloxMaterial" and "Tolvane Pelorin" join with the swatch renderer
