@@ -255,7 +255,7 @@ void writePfm(const std::filesystem::path& path, int width, int height, float va
   std::fclose(f);
 }
 
-TEST_F(MaterialViewerSceneTest, PresetEnvironmentsAreConvertedOnceIntoTheShaderCache) {
+TEST_F(MaterialViewerSceneTest, PresetEnvironmentsAreConvertedOnceIntoTheShaderCacheAndLoadedFromThere) {
   const std::vector<std::string> presets = mayahost::presetIblImages();
   ASSERT_FALSE(presets.empty()) << "no preset image in " << mayahost::presetIblFolder();
   const std::string preset = presets.front();
@@ -274,7 +274,13 @@ TEST_F(MaterialViewerSceneTest, PresetEnvironmentsAreConvertedOnceIntoTheShaderC
   EXPECT_EQ(copy->spec().width, original->spec().width);
   EXPECT_EQ(copy->spec().height, original->spec().height);
   EXPECT_FALSE(std::filesystem::exists(converted + ".part"));
+  // Loaded from there, it lights the preview on its own.
+  EXPECT_TRUE(contains(liveImageNames(), converted));
+  EXPECT_EQ(sceneLightKinds(), std::vector<std::string>{"EnvironmentLight"});
   ASSERT_TRUE(v->waitForCompletion(60));
+  const std::vector<float> pixels = shownPixels(v->renderer());
+  ASSERT_EQ(pixels.size(), 6u * 4u * 4u);
+  EXPECT_GT(pixels[(2 * 6 + 3) * 4], 0.01f);
 
   // Used from the cache the next time: the copy is not made again.
   const auto written = std::filesystem::last_write_time(converted);
