@@ -1,8 +1,8 @@
 // The IPR's edit latency: the time from a material colour set with setAttr
 // to the first Render View update that shows it, at 64 x 64 pixels, in a
 // scene of 10 objects and in one of 10,000, both in one run. The edited
-// material is the one of the sphere in front of the camera; every other
-// object has a material of its own kind, so the edit dirties one object.
+// material is the sphere's own, in front of the camera; the cubes behind it
+// keep the default material, so the edit dirties one object.
 //
 // Goal: large_over_small, the 10,000-object scene's median latency over
 // the 10-object scene's, at most 2: the update follows the dirty set, not
@@ -72,7 +72,8 @@ int shownColour() {
 }
 
 // A scene of `objects` objects: the edited sphere in front of the camera
-// and small cubes on a grid behind it.
+// and small cubes on a grid behind it. (The host stand-in takes minutes to
+// make 10,000 cubes: its set membership grows by a scan per member.)
 void makeScene(int objects) {
   session().newScene();
   MGlobal::executeCommand(MarloxGlobals::kCreateNodeCommand);
@@ -83,14 +84,11 @@ void makeScene(int objects) {
       "sets -renderable true -noSurfaceShader true -empty -name editSG;"
       "connectAttr editMat.outColor editSG.surfaceShader; sets -e -forceElement editSG ball;"
       "setAttr editMat.color -type double3 1 0 0;");
-  mel("shadingNode -asShader blinn -n otherMat; sets -renderable true -noSurfaceShader true -empty -name otherSG;"
-      "connectAttr otherMat.outColor otherSG.surfaceShader;");
   mel("int $n = " + std::to_string(objects - 1) +
       ";\n"
       "for ($i = 0; $i < $n; $i++) {\n"
       "  string $c[] = `polyCube -w 0.5 -h 0.5 -d 0.5 -n (\"c\" + $i)`;\n"
       "  setAttr ($c[0] + \".translate\") (($i % 100) - 50) (($i / 100) % 100 - 50) -60;\n"
-      "  sets -e -forceElement otherSG $c[0];\n"
       "}\n");
 }
 

@@ -152,6 +152,7 @@ MCallbackId Host::addCallback(CallbackRec rec) {
       graphCallbacks.insert(id);
     }
   }
+  if (rec.kind == CallbackKind::Timer) timerCallbacks.insert(id);
   callbacks.emplace(id, std::move(rec));
   return id;
 }
@@ -171,6 +172,7 @@ bool Host::removeCallback(MCallbackId id) {
     if (auto n = rec.node.lock()) unindex(n.get());
     graphCallbacks.erase(id);
   }
+  timerCallbacks.erase(id);
   callbacks.erase(it);
   return true;
 }
@@ -260,9 +262,7 @@ void Host::callTimer(MCallbackId id, float elapsed) {
 }
 
 int Host::pumpTimersOnce() {
-  std::vector<MCallbackId> ids;
-  for (const auto& [id, rec] : callbacks)
-    if (rec.kind == CallbackKind::Timer) ids.push_back(id);
+  const std::vector<MCallbackId> ids(timerCallbacks.begin(), timerCallbacks.end());
   int calls = 0;
   for (MCallbackId id : ids) {
     auto it = callbacks.find(id);
@@ -282,8 +282,8 @@ int Host::pumpTimersFor(double seconds) {
     // The timer due first (ties in id order).
     MCallbackId next = 0;
     double due = 0;
-    for (const auto& [id, rec] : callbacks) {
-      if (rec.kind != CallbackKind::Timer) continue;
+    for (MCallbackId id : timerCallbacks) {
+      const CallbackRec& rec = callbacks.at(id);
       if (next == 0 || rec.nextDue < due) {
         next = id;
         due = rec.nextDue;
@@ -312,8 +312,8 @@ int Host::runEventLoop(const std::function<bool()>& done) {
   while (!done()) {
     double nextDue = now() + 0.01;
     MCallbackId next = 0;
-    for (const auto& [id, rec] : callbacks) {
-      if (rec.kind != CallbackKind::Timer) continue;
+    for (MCallbackId id : timerCallbacks) {
+      const CallbackRec& rec = callbacks.at(id);
       auto found = due.emplace(id, rec.period).first;
       if (next == 0 || found->second < nextDue) {
         next = id;
@@ -356,6 +356,7 @@ void Host::resetAll() {
   unloadAllPlugins(*this);
   testing::clearMeshQueryFaults();
   callbacks.clear();
+  timerCallbacks.clear();
   callbacksByNode.clear();
   graphCallbacks.clear();
   nextCallbackId = 1;
