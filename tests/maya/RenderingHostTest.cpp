@@ -288,7 +288,8 @@ TEST_F(RenderingHostTest, TheImageClassReadsAndResizesFiles) {
   MImage floats;
   ASSERT_TRUE(floats.readFromFile(file.c_str(), MImage::kFloat));
   EXPECT_EQ(floats.pixelType(), MImage::kFloat);
-  EXPECT_FLOAT_EQ(floats.floatPixels()[16], 1.0f) << "floats keep the file's order, red first";
+  EXPECT_FLOAT_EQ(floats.floatPixels()[16 + 2], 1.0f) << "floats in the host's order too, red third";
+  EXPECT_FLOAT_EQ(floats.floatPixels()[16 + 3], 128.0f / 255.0f);
 
   // Resizing: to a square without the aspect, and within a box with it.
   ASSERT_TRUE(image.resize(8, 8, false));
