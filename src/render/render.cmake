@@ -38,3 +38,6 @@ add_dependencies(marlox_core marlox_stamp_font_license)
 # Image files are written through OpenImageIO.
 pkg_check_modules(OpenImageIO REQUIRED IMPORTED_TARGET GLOBAL OpenImageIO)
 target_link_libraries(marlox_core PUBLIC PkgConfig::OpenImageIO)
+
+# The node icons of the icons folder.
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)

@@ -16,6 +16,7 @@
 #include "lights/MarloxSkyLocatorOverride.h"
 #include "nodes/ShadingNodeCatalogue.h"
 #include "render/MarloxCmd.h"
+#include "render/MarloxMaterialSwatchRender.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -82,9 +83,10 @@ const std::vector<CommandRegistration> kCommands = {
      &axfConverterMissing},
 };
 
-// "swatchMarloxMaterial" and "Tolvane Pelorin" join with the swatch renderer
-// and the material viewer.
-const std::vector<SwatchRendererRegistration> kSwatchRenderers = {};
+// "Tolvane Pelorin" joins with the material viewer.
+const std::vector<SwatchRendererRegistration> kSwatchRenderers = {
+    {kSwatchRendererName, &MarloxMaterialSwatchRender::creator},
+};
 const std::vector<MaterialViewerRegistration> kMaterialViewers = {};
 
 // The creator joins with the glTF translator's class.
