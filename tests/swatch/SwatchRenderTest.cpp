@@ -92,6 +92,18 @@ TEST_F(SwatchTest, TwoSwatchesInFlightEachShowTheirOwnMaterial) {
   EXPECT_NEAR(r2.r, r.r, 12);
 }
 
+TEST_F(SwatchTest, RepeatedSwatchesAddNoHostCallbacks) {
+  // A material without a volume shader is translated to none at every
+  // swatch: its node keeps the one dirty callback of the first.
+  create("QELMaterial", "mat");
+  request("mat", 16);
+  ASSERT_TRUE(runAll());
+  const std::size_t callbacks = mayahost::Session::current().callbackCount();
+  for (int i = 0; i < 4; ++i) request("mat", 16);
+  ASSERT_TRUE(runAll());
+  EXPECT_EQ(mayahost::Session::current().callbackCount(), callbacks);
+}
+
 TEST_F(SwatchTest, ASwatchOfAnotherSizeResizesTheSharedContext) {
   create("QELMaterial", "mat");
   const int small = request("mat", 16);

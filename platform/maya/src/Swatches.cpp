@@ -246,6 +246,13 @@ bool discardSwatch(int id) {
   return true;
 }
 
+bool forgetSwatch(int id) {
+  const Request* r = find(id);
+  if (!r || r->state == SwatchState::Pending) return false;
+  loop().requests.erase(id);
+  return true;
+}
+
 std::vector<int> pendingSwatches() {
   std::vector<int> out;
   for (const auto& [id, r] : loop().requests)

@@ -63,6 +63,9 @@ OPENMAYA_EXPORT bool cancelSwatch(int id);
 // Drops a pending request at once, deleting its renderer whatever it is
 // doing (the node went away, the editor closed). False when not pending.
 OPENMAYA_EXPORT bool discardSwatch(int id);
+// Forgets a request that is no longer pending, with its image (the editor
+// keeps only what it shows); false for a pending or unknown request.
+OPENMAYA_EXPORT bool forgetSwatch(int id);
 // The ids of the pending requests, in request order.
 OPENMAYA_EXPORT std::vector<int> pendingSwatches();
 // The message of a failed request's exception.
