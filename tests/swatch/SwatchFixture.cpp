@@ -42,7 +42,7 @@ void SwatchTest::SetUp() {
   os::setEnv("XDG_DATA_HOME", (scratch / "data").string());
   session().setMode(MGlobal::kInteractive);
   Galvor::MarloxThread::setUseThread(true);
-  for (const char* type : kTypes) ASSERT_TRUE(registerNodeTypeFromTable(type, SWATCH_HOST_PLUGIN, false, true));
+  for (const char* type : kTypes) registerType(type);
   ASSERT_TRUE(MSwatchRenderRegister::registerSwatchRender(kSwatchRendererName, &MarloxMaterialSwatchRender::creator));
 }
 
@@ -61,6 +61,11 @@ std::string SwatchTest::mel(const std::string& source) {
   mayahost::MelResult result = session().runMel(source);
   EXPECT_TRUE(result.ok) << source << ": " << result.error;
   return result.value.isVoid() ? std::string() : result.value.asString();
+}
+
+void SwatchTest::registerType(const std::string& type) {
+  if (!registered_.insert(type).second) return;
+  EXPECT_TRUE(registerNodeTypeFromTable(type.c_str(), SWATCH_HOST_PLUGIN, false, true)) << type;
 }
 
 std::string SwatchTest::create(const std::string& type, const std::string& name) {

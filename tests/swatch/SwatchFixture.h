@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class SwatchTest : public ::testing::Test {
 
   // Runs MEL that must succeed; returns its result as text.
   std::string mel(const std::string& source);
+  // Registers one of the plug-in's node types with the swatch renderer's
+  // classification, once.
+  void registerType(const std::string& type);
   // A node of a registered type; its name.
   std::string create(const std::string& type, const std::string& name);
 
@@ -41,7 +45,8 @@ class SwatchTest : public ::testing::Test {
   std::vector<std::string> errors() const;
 
   std::filesystem::path scratch;
-  std::filesystem::path icons() const;  // the fake module's icons folder
+  std::filesystem::path icons() const;
+  std::set<std::string> registered_;  // the fake module's icons folder
 };
 
 // The pixel at (x, y), y from the bottom, as red, green, blue, alpha bytes.

@@ -20,6 +20,7 @@
 
 #include "SwatchFixture.h"
 #include "context/MarloxContext.h"
+#include "nodes/ShadingNodeCatalogue.h"
 #include "render/SwatchRenderContext.h"
 #include "shell/MarloxThread.h"
 #include "shell/MayaUtils.h"
@@ -63,6 +64,23 @@ TEST_F(SwatchTest, EachMaterialGetsItsOwnPassCountAndShowsOnTheSphere) {
     EXPECT_EQ(swatch.width, 24u);
     EXPECT_EQ(swatch.height, 24u);
   }
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SwatchTest, EveryMaterialTypeOfThePluginGetsItsSwatch) {
+  int n = 0;
+  for (const Galvor::ShadingNodeEntry& entry : Galvor::shadingNodeCatalogue()) {
+    if (entry.kind != Galvor::ShadingNodeKind::SurfaceMaterial || !entry.isBuilt()) continue;
+    SCOPED_TRACE(entry.typeName);
+    registerType(entry.typeName);
+    const std::string node = create(entry.typeName, "material" + std::to_string(++n));
+    const int id = request(node, 16);
+    ASSERT_TRUE(runAll());
+    EXPECT_EQ(mayahost::swatchState(id), mayahost::SwatchState::Finished);
+    EXPECT_TRUE(mayahost::swatchMarkedFinal(id));
+    EXPECT_EQ(image(id).width, 16u);
+  }
+  EXPECT_GE(n, 4);
   EXPECT_TRUE(errors().empty());
 }
 
