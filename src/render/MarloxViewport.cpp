@@ -117,11 +117,19 @@ MStatus MarloxViewport::refresh() {
   if (w == 0 || h == 0) return MS::kSuccess;
 
   const bool playing = playingBack();
-  context_.readCompletionCriteria(playing);
   const bool useCache = playing && animationCache_.load() && !context_.isGlInterop();
   // A step that is posted but has not run yet counts: the cache path's
   // passes must not meet it.
   if (useCache && postedOrRunning_.load()) stop();
+  // The criterion (one pass a frame while playing) is the step's to read:
+  // it is set while no step runs, and a change of playback restarts the
+  // step around it. Edits of the render settings reach it through the
+  // scene update.
+  if (!postedOrRunning_.load() || playing != criteriaPlaying_) {
+    if (postedOrRunning_.load()) stop();
+    context_.readCompletionCriteria(playing);
+    criteriaPlaying_ = playing;
+  }
 
   if (w != context_.width() || h != context_.height()) {
     status = resize(w, h);

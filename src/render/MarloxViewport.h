@@ -152,4 +152,6 @@ class MarloxViewport {
   std::atomic<bool> warningPending_{false};
   std::atomic<bool> passRendered_{false};
   std::shared_ptr<StepTicket> ticket_;
+  // The playback state the context's completion criterion was read for.
+  bool criteriaPlaying_ = false;
 };

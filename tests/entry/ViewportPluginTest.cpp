@@ -58,6 +58,11 @@ class ViewportPluginTest : public PluginTest {
 TEST_F(ViewportPluginTest, APanelOnTheOverrideShowsThePathTracedSceneThroughTheModulesEffect) {
   ASSERT_TRUE(mayahost::setPanelRenderOverride(kPanel, "MarloxOverride"));
   ASSERT_TRUE(drawUntilLit()) << session().logText();
+  // The first pass with an empty shader cache had its warning window, which
+  // the next frame after a rendered pass closes.
+  EXPECT_TRUE(session().logContains("showWindow qelCachingShadersWarningWindow"));
+  mayahost::drawPanel(kPanel);
+  EXPECT_FALSE(mayahost::uiElementExists("qelCachingShadersWarningWindow"));
   const std::filesystem::path image = scratch_ / "panel.png";
   std::string error;
   ASSERT_TRUE(mayahost::savePanelImage(kPanel, image.string(), &error)) << error;
