@@ -15,8 +15,11 @@
 #include "lights/MarloxSkyLocator.h"
 #include "lights/MarloxSkyLocatorOverride.h"
 #include "nodes/ShadingNodeCatalogue.h"
+#include "render/MarlMaterialViewRenderer.h"
+#include "render/MarloxImageComparing.h"
 #include "render/MarloxCmd.h"
 #include "render/MarloxMaterialSwatchRender.h"
+#include "render/MarloxViewportCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -78,16 +81,20 @@ const std::vector<NodeTypeRegistration>& nodeTypes() {
 // QELXMLExport, QELAxfDLLDoesNotExist, QELXMLImport, QELImageComparing.
 const std::vector<CommandRegistration> kCommands = {
     {MarloxCmd::kCommandName, &MarloxCmd::creator, &MarloxCmd::newSyntax},
+    {MarloxViewportCmd::kCommandName, &MarloxViewportCmd::creator, &MarloxViewportCmd::newSyntax},
     {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},
+    {MarloxImageComparing::kCommandName, &MarloxImageComparing::creator, &MarloxImageComparing::newSyntax},
 };
 
-// "Tolvane Pelorin" joins with the material viewer.
+// The swatch renderer and the material viewer.
 const std::vector<SwatchRendererRegistration> kSwatchRenderers = {
     {kSwatchRendererName, &MarloxMaterialSwatchRender::creator},
 };
-const std::vector<MaterialViewerRegistration> kMaterialViewers = {};
+const std::vector<MaterialViewerRegistration> kMaterialViewers = {
+    {MarlMaterialViewRenderer::kRendererName, &MarlMaterialViewRenderer::creator},
+};
 
 // The creator joins with the glTF translator's class.
 const FileTranslatorRegistration kGltfTranslator = {"QEL GLTF", nullptr};
