@@ -18,6 +18,8 @@
 #include "render/MarlMaterialViewRenderer.h"
 #include "render/MarloxImageComparing.h"
 #include "render/MarloxCmd.h"
+#include "render/MarloxMaterialSwatchRender.h"
+#include "render/MarloxViewportCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -79,15 +81,17 @@ const std::vector<NodeTypeRegistration>& nodeTypes() {
 // QELXMLExport, QELAxfDLLDoesNotExist, QELXMLImport, QELImageComparing.
 const std::vector<CommandRegistration> kCommands = {
     {MarloxCmd::kCommandName, &MarloxCmd::creator, &MarloxCmd::newSyntax},
+    {MarloxViewportCmd::kCommandName, &MarloxViewportCmd::creator, &MarloxViewportCmd::newSyntax},
     {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},
     {MarloxImageComparing::kCommandName, &MarloxImageComparing::creator, &MarloxImageComparing::newSyntax},
 };
 
-// "swatchMarloxMaterial" and "Tolvane Pelorin" join with the swatch renderer
-// and the material viewer.
-const std::vector<SwatchRendererRegistration> kSwatchRenderers = {};
+// The swatch renderer and the material viewer.
+const std::vector<SwatchRendererRegistration> kSwatchRenderers = {
+    {kSwatchRendererName, &MarloxMaterialSwatchRender::creator},
+};
 const std::vector<MaterialViewerRegistration> kMaterialViewers = {
     {MarlMaterialViewRenderer::kRendererName, &MarlMaterialViewRenderer::creator},
 };

@@ -12,6 +12,7 @@
 #include "internal/Host.h"
 #include "internal/Plugins.h"
 #include "internal/RenderViewQueue.h"
+#include "internal/Swatches.h"
 #include "internal/Ui.h"
 #include "internal/Viewport.h"
 
@@ -41,6 +42,7 @@ Session& Session::current() {
 
 void Session::reset() {
   detail::resetViewport();  // the overrides go before the nodes they draw
+  detail::resetSwatches();  // the renderers go before the plug-ins that made them
   host().resetAll();
   detail::resetUi();
   detail::resetRenderView();
