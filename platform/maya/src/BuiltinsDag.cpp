@@ -208,19 +208,28 @@ void forceElement(Host& h, const NodePtr& set, const std::vector<Member>& member
     // of the other groups' component lists, leaving those groups (and their
     // other faces) where they are.
     if (exclusive) {
+      // Only the shape's own connections are looked at (by the index of
+      // connections by source, in connection order), and the graph is
+      // edited only where one goes: adding the members of a large scene
+      // one by one then costs no walk over every connection per member.
       std::vector<PlugRef> otherGroups;
-      h.connections.erase(
-          std::remove_if(h.connections.begin(), h.connections.end(),
-                         [&](const Connection& c) {
-                           if (c.src.node != m.shape || !nodeIsA(c.dst.node, "shadingEngine")) return false;
-                           if (c.src.indices.empty() || c.src.indices[0] != inst) return false;
-                           if (m.component.empty()) return true;
-                           if (c.src.attr == iog.attr) return true;
-                           if (c.src.attr->name == "objectGroups") otherGroups.push_back(c.src);
-                           return false;
-                         }),
-          h.connections.end());
-      h.connectionsChanged();
+      std::vector<size_t> dropped;
+      for (size_t i : h.connectionsFrom(m.shape.get())) {
+        const Connection& c = h.connections[i];
+        if (!nodeIsA(c.dst.node, "shadingEngine")) continue;
+        if (c.src.indices.empty() || c.src.indices[0] != inst) continue;
+        if (m.component.empty() || c.src.attr == iog.attr) {
+          dropped.push_back(i);
+          continue;
+        }
+        if (c.src.attr->name == "objectGroups") otherGroups.push_back(c.src);
+      }
+      if (!dropped.empty()) {
+        std::sort(dropped.begin(), dropped.end());
+        for (size_t k = dropped.size(); k-- > 0;)
+          h.connections.erase(h.connections.begin() + static_cast<std::ptrdiff_t>(dropped[k]));
+        h.connectionsChanged();
+      }
       const bool allFaces = !m.indices.empty() && m.indices[0] == -1;
       for (const PlugRef& group : otherGroups) {
         Datum d = readDatum(h, childPlug(group, 0));

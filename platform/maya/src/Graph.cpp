@@ -704,6 +704,10 @@ void setNodeType(Host& h, const NodePtr& node, const TypePtr& type) {
 // ---- Scenes ----------------------------------------------------------------------------
 
 void Host::resetScene() {
+  // Every connection goes with the nodes: dropped at once, so that no node
+  // unlinked below edits (and re-indexes) the whole list for its own.
+  connections.clear();
+  connectionsChanged();
   auto all = nodes;
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     (*it)->locked = false;
