@@ -7,6 +7,7 @@
 
 #include "internal/Plugins.h"
 #include "internal/Viewport.h"
+#include "python/QtPanels.h"
 
 namespace mayahost {
 namespace detail {
@@ -17,7 +18,10 @@ UiState& ui() {
   return *state;
 }
 
-void resetUi() { ui() = UiState(); }
+void resetUi() {
+  ui() = UiState();
+  python::qtPanelsReset();
+}
 
 UiElement* findUiElement(const std::string& name, const std::string& kind) {
   UiState& s = ui();
@@ -124,12 +128,14 @@ void addModelPanel(const std::string& name) {
   for (const auto& p : panels)
     if (p.name == name) return;
   panels.push_back({name, std::string()});
+  python::qtPanelAdded(name);
 }
 
 void removeModelPanel(const std::string& name) {
   auto& panels = ui().panels;
   panels.erase(std::remove_if(panels.begin(), panels.end(), [&](const detail::PanelRec& p) { return p.name == name; }),
                panels.end());
+  python::qtPanelRemoved(name);
 }
 
 std::vector<std::string> modelPanels() {

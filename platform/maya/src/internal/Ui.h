@@ -46,6 +46,8 @@ struct RenderOverrideRec {
 
 struct UiState {
   std::vector<PanelRec> panels;
+  // The panel with the keyboard focus (setFocus); getPanel -withFocus.
+  std::string focusedPanel;
   std::vector<UiElement> elements;
   std::string currentMenu;  // where a menuItem without -parent goes
   int menuCounter = 0;
@@ -118,7 +120,7 @@ inline constexpr const char* kMainWindowName = "MayaWindow";
 inline constexpr const char* kMainProgressBarName = "MainHelpLineProgressBar";
 void ensureMainWindow(Host& h);
 
-// menu, menuItem, deleteUI, modelEditor, getPanel, renderer, callbacks,
+// menu, menuItem, deleteUI, modelEditor, getPanel, setFocus, renderer, callbacks,
 // getClassification.
 void registerUiCommands(Host& h);
 // window, columnLayout, text, showWindow, progressBar, refresh, launch and
