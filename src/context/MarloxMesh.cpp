@@ -265,7 +265,9 @@ void MarloxMesh::onNodeDirty() {
 }
 
 std::uint64_t MarloxMesh::stateHash() const {
-  std::uint64_t h = nodeHash();
+  // The node's placement and visibility count too: a mesh moved by
+  // playback is another scene state for the viewport's frame cache.
+  std::uint64_t h = MarloxNode::stateHash();
   for (const MeshElement& element : elements) h = mixHash(h, &element.shadingEngine, sizeof(MObject));
   return h;
 }

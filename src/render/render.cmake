@@ -38,3 +38,10 @@ add_dependencies(marlox_core marlox_stamp_font_license)
 # Image files are written through OpenImageIO.
 pkg_check_modules(OpenImageIO REQUIRED IMPORTED_TARGET GLOBAL OpenImageIO)
 target_link_libraries(marlox_core PUBLIC PkgConfig::OpenImageIO)
+
+# The Viewport 2.0 effects of the render override, copied into module/shaders.
+set(MODULE_SHADERS_DIR ${MODULE_DIR}/shaders)
+add_custom_target(marlox_shaders ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/shaders ${MODULE_SHADERS_DIR}
+  COMMENT "Copying the viewport effects into the module")
+add_dependencies(marlox_core marlox_shaders)

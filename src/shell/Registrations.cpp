@@ -16,6 +16,7 @@
 #include "lights/MarloxSkyLocatorOverride.h"
 #include "nodes/ShadingNodeCatalogue.h"
 #include "render/MarloxCmd.h"
+#include "render/MarloxViewportCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
 #include "shell/MayaStatus.h"
@@ -77,6 +78,7 @@ const std::vector<NodeTypeRegistration>& nodeTypes() {
 // QELXMLExport, QELAxfDLLDoesNotExist, QELXMLImport, QELImageComparing.
 const std::vector<CommandRegistration> kCommands = {
     {MarloxCmd::kCommandName, &MarloxCmd::creator, &MarloxCmd::newSyntax},
+    {MarloxViewportCmd::kCommandName, &MarloxViewportCmd::creator, &MarloxViewportCmd::newSyntax},
     {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},

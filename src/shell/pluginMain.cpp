@@ -279,6 +279,9 @@ void createGlobalsNode(void*) { MGlobal::executeCommand(MarloxGlobals::kCreateNo
 
 void onMayaExiting(void*) {
   mayaExiting.store(true);
+  // The viewport renderers and their panel callbacks go while the host is
+  // still whole (their textures are left to the host's teardown).
+  MarloxViewportManager::instance().clear();
   swatchRenderContext();
   if (!swatchSceneCleanedAtExit()) {
     cleanSwatchScene();

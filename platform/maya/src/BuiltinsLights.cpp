@@ -326,7 +326,7 @@ mel::Value lookThru(Host& h, Args& a) {
   if (!shape) fail("lookThru: " + names[0] + " is not a camera.");
   PanelRec& panel = panelNamed(names.size() > 1 ? names[1] : "");
   NodePtr t = transformOf(shape);
-  panel.camera = uniqueNodeName(h, t ? t : shape);
+  changePanelCamera(panel.name, uniqueNodeName(h, t ? t : shape));
   return mel::Value();
 }
 

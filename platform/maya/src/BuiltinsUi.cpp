@@ -176,10 +176,13 @@ mel::Value modelEditor(Host&, Args& a) {
   PanelRec& p = panel(a);
   if (a.has("query")) {
     if (a.has("rendererOverrideName")) return mel::Value::fromString(p.renderOverride);
+    if (a.has("rendererName")) return mel::Value::fromString(p.renderer);
     fail("modelEditor: Nothing to query.");
   }
-  if (a.has("rendererOverrideName")) p.renderOverride = a.str("rendererOverrideName");
-  return mel::Value::fromString(p.name);
+  const std::string name = p.name;
+  if (a.has("rendererName")) changePanelRenderer(name, a.str("rendererName"));
+  if (a.has("rendererOverrideName")) changePanelOverride(name, a.str("rendererOverrideName"));
+  return mel::Value::fromString(name);
 }
 
 // The panel with the keyboard focus: the one last given it with setFocus
@@ -334,7 +337,8 @@ void registerUiCommands(Host& h) {
              [&h](Args& a) { return menuItemCmd(h, a); });
   addBuiltin(h, "deleteUI", {{"m", "menu", 0}, {"mi", "menuItem", 0}, {"wnd", "window", 0}, {"ctl", "control", 0}}, [&h](Args& a) { return deleteUI(h, a); });
   addBuiltin(h, "modelEditor",
-             {{"q", "query", 0}, {"e", "edit", 0}, {"ex", "exists", 0}, {"rom", "rendererOverrideName", 1}},
+             {{"q", "query", 0}, {"e", "edit", 0}, {"ex", "exists", 0}, {"rom", "rendererOverrideName", 1},
+              {"rnm", "rendererName", 1}},
              [&h](Args& a) { return modelEditor(h, a); });
   addBuiltin(h, "getPanel", {{"typ", "type", 1}, {"wf", "withFocus", 0}}, [&h](Args& a) { return getPanel(h, a); });
   addBuiltin(h, "setFocus", {}, [&h](Args& a) { return setFocus(h, a); });

@@ -2,6 +2,8 @@
 
 #include <maya/MSelectionList.h>
 
+#include <mayahost/ModelPanels.h>
+
 #include "internal/Ui.h"
 
 using namespace mayahost::detail;
@@ -46,10 +48,7 @@ MString M3dView::renderOverrideName(MStatus* status) const {
 }
 
 MStatus M3dView::setRenderOverrideName(const MString& name) {
-  PanelRec* p = panelNamed(panel_);
-  if (!p) return MS::kFailure;
-  p->renderOverride = name.str();
-  return MS::kSuccess;
+  return changePanelOverride(panel_, name.str()) ? MS::kSuccess : MS::kFailure;
 }
 
 MStatus M3dView::getCamera(MDagPath& camera) const {
@@ -66,6 +65,40 @@ MStatus M3dView::setCamera(const MDagPath& camera) {
   if (!p || !camera.isValid() || !camera.node().hasFn(MFn::kCamera)) return MS::kFailure;
   MDagPath transform = camera;
   transform.pop();
-  p->camera = (transform.length() > 0 ? transform : camera).partialPathName().str();
+  changePanelCamera(panel_, (transform.length() > 0 ? transform : camera).partialPathName().str());
   return MS::kSuccess;
+}
+
+M3dView::DisplayStyle M3dView::displayStyle(MStatus* status) const {
+  PanelRec* p = panelNamed(panel_);
+  if (status) *status = p ? MS::kSuccess : MS::kFailure;
+  return p ? static_cast<DisplayStyle>(p->displayStyle) : kGouraudShaded;
+}
+
+MStatus M3dView::setDisplayStyle(DisplayStyle style, bool) {
+  PanelRec* p = panelNamed(panel_);
+  if (!p || style < kBoundingBox || style > kPoints) return MS::kFailure;
+  p->displayStyle = style;
+  return MS::kSuccess;
+}
+
+int M3dView::portWidth(MStatus* status) const {
+  PanelRec* p = panelNamed(panel_);
+  if (status) *status = p ? MS::kSuccess : MS::kFailure;
+  return p ? p->width : 0;
+}
+
+int M3dView::portHeight(MStatus* status) const {
+  PanelRec* p = panelNamed(panel_);
+  if (status) *status = p ? MS::kSuccess : MS::kFailure;
+  return p ? p->height : 0;
+}
+
+void M3dView::scheduleRefresh() {
+  if (!panel_.empty()) noteScheduledRefresh(panel_);
+}
+
+MStatus M3dView::refresh(bool, bool) {
+  if (!panelNamed(panel_)) return MS::kFailure;
+  return mayahost::drawPanel(panel_).drawn ? MS::kSuccess : MS::kFailure;
 }

@@ -211,6 +211,73 @@ MTexture* MTextureManager::acquireTexture(const MString& textureName, const MPlu
   return new MTexture(textureName, descriptionOf(raster), raster.hasAlpha, std::move(raster.pixels));
 }
 
+namespace {
+
+// Bytes per texel of the formats that textures made from pixels take; 0
+// for any other.
+unsigned texelBytes(MRasterFormat format) {
+  switch (format) {
+    case kR32G32B32A32_FLOAT:
+    case kR32G32B32A32_UINT:
+    case kR32G32B32A32_SINT:
+      return 16;
+    case kR8G8B8A8_UNORM:
+    case kR8G8B8A8_SNORM:
+    case kR8G8B8A8_UINT:
+    case kR8G8B8A8_SINT:
+    case kB8G8R8A8:
+    case kR8G8B8X8:
+    case kA8B8G8R8:
+    case kR32_FLOAT:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+constexpr unsigned kMaxTextureSide = 16384;
+
+}  // namespace
+
+MTexture* MTextureManager::acquireTexture(const MString& textureName, const MTextureDescription& textureDesc,
+                                          const void* pixelData, bool) {
+  const unsigned bytes = texelBytes(textureDesc.fFormat);
+  if (bytes == 0 || textureDesc.fWidth == 0 || textureDesc.fHeight == 0 || textureDesc.fWidth > kMaxTextureSide ||
+      textureDesc.fHeight > kMaxTextureSide || textureDesc.fTextureType != kImage2D)
+    return nullptr;
+  MTextureDescription desc = textureDesc;
+  desc.fDepth = 1;
+  desc.fMipmaps = 1;
+  desc.fArraySlices = 1;
+  desc.fBytesPerRow = desc.fWidth * bytes;
+  desc.fBytesPerSlice = desc.fBytesPerRow * desc.fHeight;
+  std::vector<unsigned char> pixels(desc.fBytesPerSlice, 0);
+  if (pixelData) std::memcpy(pixels.data(), pixelData, pixels.size());
+  ++liveTextures;
+  const bool alpha = desc.fFormat != kR32_FLOAT && desc.fFormat != kR8G8B8X8;
+  return new MTexture(textureName, desc, alpha, std::move(pixels));
+}
+
+MStatus MTexture::update(const void* pixelData, bool, unsigned int rowPitch, MTextureUpdateRegion* region) {
+  const unsigned bytes = texelBytes(desc_.fFormat);
+  if (!pixelData || bytes == 0 || pixels_.empty()) return MS::kInvalidParameter;
+  unsigned x0 = 0, x1 = desc_.fWidth - 1, y0 = 0, y1 = desc_.fHeight - 1;
+  if (region) {
+    x0 = region->fXRangeMin;
+    x1 = region->fXRangeMax;
+    y0 = region->fYRangeMin;
+    y1 = region->fYRangeMax;
+    if (x0 > x1 || y0 > y1 || x1 >= desc_.fWidth || y1 >= desc_.fHeight) return MS::kInvalidParameter;
+  }
+  const std::size_t rowBytes = std::size_t(x1 - x0 + 1) * bytes;
+  const std::size_t pitch = rowPitch ? rowPitch : rowBytes;
+  const auto* source = static_cast<const unsigned char*>(pixelData);
+  for (unsigned y = y0; y <= y1; ++y)
+    std::memcpy(&pixels_[std::size_t(y) * desc_.fBytesPerRow + std::size_t(x0) * bytes],
+                source + std::size_t(y - y0) * pitch, rowBytes);
+  return MS::kSuccess;
+}
+
 void MTextureManager::releaseTexture(MTexture* texture) const {
   if (texture) texture->release();
 }

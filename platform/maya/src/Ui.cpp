@@ -20,6 +20,7 @@ UiState& ui() {
 
 void resetUi() {
   ui() = UiState();
+  resetScheduledRefreshes();
   python::qtPanelsReset();
 }
 
@@ -127,11 +128,14 @@ void addModelPanel(const std::string& name) {
   auto& panels = ui().panels;
   for (const auto& p : panels)
     if (p.name == name) return;
-  panels.push_back({name, std::string()});
+  detail::PanelRec panel;
+  panel.name = name;
+  panels.push_back(panel);
   python::qtPanelAdded(name);
 }
 
 void removeModelPanel(const std::string& name) {
+  detail::firePanelDestroyed(name);
   auto& panels = ui().panels;
   panels.erase(std::remove_if(panels.begin(), panels.end(), [&](const detail::PanelRec& p) { return p.name == name; }),
                panels.end());
@@ -151,12 +155,7 @@ std::string panelRenderOverride(const std::string& panel) {
 }
 
 bool setPanelRenderOverride(const std::string& panel, const std::string& overrideName) {
-  for (auto& p : ui().panels) {
-    if (p.name != panel) continue;
-    p.renderOverride = overrideName;
-    return true;
-  }
-  return false;
+  return detail::changePanelOverride(panel, overrideName);
 }
 
 std::vector<UiElement> uiElements() { return ui().elements; }

@@ -3,6 +3,7 @@
 // so that the host's drawing (mayahost/Viewport.h) can show it.
 #include <maya/MHWGeometry.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -116,7 +117,10 @@ MShaderInstance::MShaderInstance(const MShaderInstance& other)
       floats_(other.floats_),
       textures_(other.textures_),
       sizes_(other.sizes_),
-      transparent_(other.transparent_) {
+      transparent_(other.transparent_),
+      effectFile_(other.effectFile_),
+      technique_(other.technique_),
+      effectTextures_(other.effectTextures_) {
   for (auto& [name, texture] : textures_)
     if (texture) texture->addRef();
 }
@@ -159,8 +163,18 @@ void MShaderInstance::declareParameter(const std::string& name, const std::vecto
   floats_[name] = defaultValue;
 }
 
+void MShaderInstance::setEffect(const std::string& file, const std::string& technique,
+                                std::vector<std::string> textures) {
+  effectFile_ = file;
+  technique_ = technique;
+  effectTextures_ = std::move(textures);
+}
+
 MStatus MShaderInstance::setParameter(const MString& parameterName, MTextureAssignment& textureAssignment) {
   if (parameterName.isEmpty()) return MS::kInvalidParameter;
+  if (!effectFile_.empty() &&
+      std::find(effectTextures_.begin(), effectTextures_.end(), parameterName.str()) == effectTextures_.end())
+    return MS::kInvalidParameter;
   if (textureAssignment.texture) textureAssignment.texture->addRef();
   MTexture*& slot = textures_[parameterName.str()];
   if (slot) slot->release();

@@ -42,6 +42,20 @@ class OPENMAYA_EXPORT M3dView {
   MStatus getCamera(MDagPath& camera) const;
   MStatus setCamera(const MDagPath& camera);
 
+  // How the panel draws its objects (a view of no panel answers
+  // kGouraudShaded). activeOnly asks for the selected objects alone, which
+  // the stand-in does not distinguish: the panel's style changes either way.
+  DisplayStyle displayStyle(MStatus* status = nullptr) const;
+  MStatus setDisplayStyle(DisplayStyle style, bool activeOnly = true);
+  // The panel's size in pixels (0 for a view of no panel).
+  int portWidth(MStatus* status = nullptr) const;
+  int portHeight(MStatus* status = nullptr) const;
+  // Asks for a redraw at the host's next chance; any thread. The host
+  // counts the requests per panel (mayahost/ModelPanels.h).
+  void scheduleRefresh();
+  // Redraws the panel now (one Viewport 2.0 frame); main thread.
+  MStatus refresh(bool all = false, bool force = false);
+
  private:
   std::string panel_;
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The scene's current time and playback state. Nothing plays back in this host.
+// The scene's current time and playback state. Playback and scrubbing are
+// states that tests set and step frame by frame (mayahost/ModelPanels.h):
+// the host plays nothing back on its own.
 
 #include <maya/MStatus.h>
 #include <maya/MTime.h>
@@ -14,6 +16,9 @@ class OPENMAYA_EXPORT MAnimControl {
   static MStatus setMinMaxTime(const MTime& min, const MTime& max);
   static MTime animationStartTime() { return minTime(); }
   static MTime animationEndTime() { return maxTime(); }
-  static bool isPlaying() { return false; }
-  static bool isScrubbing() { return false; }
+  static bool isPlaying();
+  static bool isScrubbing();
+  // Starts or ends playback (playing forward from the current time).
+  static MStatus playForward();
+  static MStatus stop();
 };

@@ -45,6 +45,12 @@ class OPENMAYA_EXPORT MShaderInstance {
   // The host's side, for fragment shaders: a parameter of that many floats
   // with its default value.
   void declareParameter(const std::string& name, const std::vector<float>& defaultValue);
+  // The host's side, for effect files: the file and technique the instance
+  // draws with, and its texture parameters (a texture given to any other
+  // name is kInvalidParameter then).
+  void setEffect(const std::string& file, const std::string& technique, std::vector<std::string> textures);
+  const std::string& effectFile() const { return effectFile_; }
+  const std::string& technique() const { return technique_; }
 
  private:
   MString stockName_;
@@ -53,6 +59,9 @@ class OPENMAYA_EXPORT MShaderInstance {
   // Declared parameters and their sizes; empty for a stock shader.
   std::map<std::string, std::size_t> sizes_;
   bool transparent_ = false;
+  std::string effectFile_;
+  std::string technique_;
+  std::vector<std::string> effectTextures_;
 };
 
 }  // namespace MHWRender

@@ -9,6 +9,11 @@ namespace MHWRender {
 
 class MShaderInstance;
 
+struct MShaderCompileMacro {
+  MString mName;
+  MString mDefinition;
+};
+
 class OPENMAYA_EXPORT MShaderManager {
  public:
   enum MStockShader {
@@ -24,6 +29,17 @@ class OPENMAYA_EXPORT MShaderManager {
   // A new instance of a stock shader, released with releaseShader.
   MShaderInstance* getStockShader(MStockShader shaderId, void* preCb = nullptr, void* postCb = nullptr) const;
   void releaseShader(MShaderInstance* shader) const;
+
+  // A new instance of the effect file's technique ("" for its first one),
+  // released with releaseShader. The file is found by its name, with or
+  // without the extension ".ogsfx", in the folders of the effect search
+  // path in order. Null when no folder has it, it declares no technique, or
+  // the technique is not declared. The instance takes the file's texture
+  // parameters ("uniform texture2D name;").
+  MShaderInstance* getEffectsFileShader(const MString& effectsFileName, const MString& techniqueName,
+                                        const MShaderCompileMacro* macros = nullptr, unsigned int numberOfMacros = 0,
+                                        bool useEffectCache = true, void* preCb = nullptr,
+                                        void* postCb = nullptr) const;
 
   // Adds a folder to the effect search path (once); kFailure for "".
   MStatus addShaderPath(const MString& path) const;

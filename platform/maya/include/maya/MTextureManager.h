@@ -25,6 +25,8 @@
 //   4: kR8G8B8A8_UNORM, kR16G16B16A16_FLOAT, kR32G32B32A32_FLOAT
 
 #include <utility>
+
+#include <maya/MStatus.h>
 #include <vector>
 
 #include <maya/MString.h>
@@ -55,6 +57,15 @@ struct OPENMAYA_EXPORT MTextureDescription {
   void setToDefault2DTexture();
 };
 
+// A part of a texture's top level, in texels (a whole texture when not given).
+struct MTextureUpdateRegion {
+  unsigned int fXRangeMin = 0, fXRangeMax = 0;
+  unsigned int fYRangeMin = 0, fYRangeMax = 0;
+  unsigned int fZRangeMin = 0, fZRangeMax = 0;
+  unsigned int fArraySliceIndex = 0;
+  unsigned int fMipLevel = 0;
+};
+
 class OPENMAYA_EXPORT MTexture {
  public:
   // The file the texture was loaded from, or the name it was made under.
@@ -62,6 +73,12 @@ class OPENMAYA_EXPORT MTexture {
   // The OpenGL name of the texture: none here (no drawing context).
   void* resourceHandle() const { return nullptr; }
   void textureDescription(MTextureDescription& desc) const { desc = desc_; }
+  // New pixels for the top level, laid out as the texture's description
+  // says with rows rowPitch bytes apart (0: tightly packed), for the whole
+  // texture or a region of it. kInvalidParameter for null pixels, a
+  // texture made from a file handle or a region outside it.
+  MStatus update(const void* pixelData, bool generateMipMaps, unsigned int rowPitch = 0,
+                 MTextureUpdateRegion* region = nullptr);
   bool hasAlpha() const { return hasAlpha_; }
   // A copy of the top level's pixels with its row and slice pitch in bytes,
   // for the caller to free with freeRawData; null for a texture without
@@ -109,6 +126,12 @@ class OPENMAYA_EXPORT MTextureManager {
   // fills the raster with the plug's own colour, with a warning. Null for a
   // null plug, or a size below 1 or above 8192.
   MTexture* acquireTexture(const MString& textureName, const MPlug& plug, int width, int height,
+                           bool generateMipMaps = true);
+  // A texture made from pixels laid out as the description says (rows
+  // tightly packed, top row first; null pixels leave it zero). The name may
+  // be empty. Formats of 4-byte and 16-byte texels and kR32_FLOAT are
+  // taken; null for any other, or for a size of 0 or above 16384.
+  MTexture* acquireTexture(const MString& textureName, const MTextureDescription& textureDesc, const void* pixelData,
                            bool generateMipMaps = true);
   void releaseTexture(MTexture* texture) const;
 

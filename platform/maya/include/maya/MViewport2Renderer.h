@@ -3,6 +3,7 @@
 // overrides that a plug-in registers with it to draw a panel its own way.
 // Only the interactive host has it: in batch mode theRenderer is null.
 
+#include <maya/MFrameContext.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTypes.h>
@@ -99,8 +100,108 @@ enum DrawAPI {
   kAllDevices = kOpenGL | kDirectX11 | kOpenGLCoreProfile
 };
 
-// A render override: a named way of drawing a panel. The base keeps the
-// name it was made with.
+class MShaderInstance;
+
+// How an operation clears its target before it draws: which buffers (the
+// colour bit alone matters here), the colour and the optional vertical
+// gradient from the second colour at the top to the first at the bottom.
+class OPENMAYA_EXPORT MClearOperation {
+ public:
+  enum ClearMask : unsigned int { kClearNone = 0, kClearColor = 1u << 0, kClearDepth = 1u << 1,
+                                  kClearStencil = 1u << 2, kClearAll = ~0u };
+  void setMask(unsigned int mask) { mask_ = mask; }
+  unsigned int mask() const { return mask_; }
+  void setClearColor(const float value[4]);
+  const float* clearColor() const { return color_; }
+  void setClearColor2(const float value[4]);
+  const float* clearColor2() const { return color2_; }
+  void setClearGradient(bool on) { gradient_ = on; }
+  bool clearGradient() const { return gradient_; }
+
+ private:
+  unsigned int mask_ = kClearAll;
+  float color_[4] = {0.36f, 0.36f, 0.36f, 1.0f};
+  float color2_[4] = {0.11f, 0.11f, 0.11f, 1.0f};
+  bool gradient_ = false;
+};
+
+// One step of a render override's frame. Viewport 2.0 runs each by its type:
+// user operations are executed, the others asked what to draw.
+class OPENMAYA_EXPORT MRenderOperation {
+ public:
+  enum MRenderOperationType { kClear, kSceneRender, kQuadRender, kUserDefined, kHUDRender, kPresentTarget };
+  explicit MRenderOperation(const MString& name) : mName(name) {}
+  virtual ~MRenderOperation() = default;
+  MRenderOperationType operationType() const { return mOperationType; }
+  const MString& name() const { return mName; }
+
+  MRenderOperation(const MRenderOperation&) = delete;
+  MRenderOperation& operator=(const MRenderOperation&) = delete;
+
+ protected:
+  MString mName;
+  MRenderOperationType mOperationType = kUserDefined;
+};
+
+// An operation of the plug-in's own: Viewport 2.0 calls execute.
+class OPENMAYA_EXPORT MUserRenderOperation : public MRenderOperation {
+ public:
+  explicit MUserRenderOperation(const MString& name) : MRenderOperation(name) { mOperationType = kUserDefined; }
+  virtual MStatus execute(const MDrawContext& drawContext) = 0;
+};
+
+// A full-target quad drawn with the operation's shader after its clear.
+class OPENMAYA_EXPORT MQuadRender : public MRenderOperation {
+ public:
+  explicit MQuadRender(const MString& name) : MRenderOperation(name) { mOperationType = kQuadRender; }
+  // The shader to draw the quad with; null draws nothing.
+  virtual const MShaderInstance* shader() = 0;
+  virtual MClearOperation& clearOperation() { return mClearOperation; }
+
+ protected:
+  MClearOperation mClearOperation;
+};
+
+// A drawing of the scene's items, filtered.
+class OPENMAYA_EXPORT MSceneRender : public MRenderOperation {
+ public:
+  enum MSceneFilterOption {
+    kNoSceneFilterOverride = 0,
+    kRenderPreSceneUIItems = 1 << 0,
+    kRenderOpaqueShadedItems = 1 << 1,
+    kRenderTransparentShadedItems = 1 << 2,
+    kRenderShadedItems = kRenderOpaqueShadedItems | kRenderTransparentShadedItems,
+    kRenderPostSceneUIItems = 1 << 3,
+    kRenderUIItems = kRenderPreSceneUIItems | kRenderPostSceneUIItems,
+    kRenderNonShadedItems = 1 << 4,
+    kRenderAllItems = ~0
+  };
+  explicit MSceneRender(const MString& name) : MRenderOperation(name) { mOperationType = kSceneRender; }
+  virtual MSceneFilterOption renderFilterOverride() { return kNoSceneFilterOverride; }
+  virtual MClearOperation& clearOperation() { return mClearOperation; }
+  virtual MUint64 objectTypeExclusions() { return MFrameContext::kExcludeNone; }
+
+ protected:
+  MClearOperation mClearOperation;
+};
+
+// The heads-up display, under the host's own name.
+class OPENMAYA_EXPORT MHUDRender : public MRenderOperation {
+ public:
+  MHUDRender() : MRenderOperation("HUDRender") { mOperationType = kHUDRender; }
+};
+
+// Shows what the operations drew in the panel.
+class OPENMAYA_EXPORT MPresentTarget : public MRenderOperation {
+ public:
+  explicit MPresentTarget(const MString& name) : MRenderOperation(name) { mOperationType = kPresentTarget; }
+};
+
+// A render override: a named way of drawing a panel. Viewport 2.0 draws a
+// panel that names it by calling setup (with the panel's name), then
+// startOperationIterator, and renderOperation with nextRenderOperation over
+// its operations, running each one, then cleanup. The base has no
+// operations.
 class OPENMAYA_EXPORT MRenderOverride {
  public:
   explicit MRenderOverride(const MString& name);
@@ -110,6 +211,12 @@ class OPENMAYA_EXPORT MRenderOverride {
   // The name shown in the panels' renderer menu; the name by default.
   virtual MString uiName() const;
   MString name() const { return name_; }
+
+  virtual MStatus setup(const MString& destination);
+  virtual MStatus cleanup();
+  virtual bool startOperationIterator();
+  virtual MRenderOperation* renderOperation();
+  virtual bool nextRenderOperation();
 
   MRenderOverride(const MRenderOverride&) = delete;
   MRenderOverride& operator=(const MRenderOverride&) = delete;
@@ -132,6 +239,14 @@ class OPENMAYA_EXPORT MRenderer {
 
   const MShaderManager* getShaderManager() const;
   MTextureManager* getTextureManager() const;
+
+  // The size of the target being drawn: the panel of the frame in
+  // progress; kFailure outside a frame.
+  MStatus outputTargetSize(unsigned int& width, unsigned int& height) const;
+  // The panels draw with the OpenGL core profile (as far as plug-ins can
+  // tell: the stand-in composes its panel images in software).
+  DrawAPI drawAPI() const { return kOpenGLCoreProfile; }
+  bool drawAPIIsOpenGL() const { return true; }
 
   MRenderer(const MRenderer&) = delete;
   MRenderer& operator=(const MRenderer&) = delete;

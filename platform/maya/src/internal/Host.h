@@ -50,7 +50,10 @@ struct Connection {
   std::string reference;  // the reference node whose file made it ("" for the scene's own)
 };
 
-enum class CallbackKind { Scene, Timer, Node };
+enum class CallbackKind { Scene, Timer, Node, Ui };
+
+// What a CallbackKind::Ui callback listens to (its message field).
+enum UiMessageKind { kUiViewDestroyed = 1, kUiPostRender, kUiRendererChanged, kUiOverrideChanged, kUiCameraChanged };
 
 // What a CallbackKind::Node callback listens to (its message field).
 enum NodeMessageKind {
@@ -82,6 +85,9 @@ struct CallbackRec {
   std::weak_ptr<NodeData> node;
   std::string typeFilter;     // node added/removed: a type name, "dependNode" for all
   std::vector<MObject> path;  // world matrix: the instance
+  // UI messages: the panel, and the call with (old name, new name, camera).
+  std::string panel;
+  std::function<void(const std::string&, const std::string&, MObject&)> ui;
 };
 
 struct CommandRec {

@@ -25,6 +25,14 @@ struct PanelRec {
   std::string renderOverride;
   // The camera the panel looks through (lookThru), by its transform.
   std::string camera = "persp";
+  // Viewport 2.0's state of the panel (mayahost/ModelPanels.h).
+  int width = 640;
+  int height = 480;
+  int displayStyle = 2;  // M3dView::kGouraudShaded
+  std::string renderer = "vp2Renderer";
+  int imageWidth = 0;
+  int imageHeight = 0;
+  std::vector<float> image;
 };
 
 struct DrawOverrideRec {
@@ -83,6 +91,13 @@ struct UiState {
   // MComputation: the running one (begin without end), interruptable or not.
   bool computing = false;
   bool computationInterruptable = false;
+  // Playback and scrubbing (MAnimControl), and the panel whose frame is
+  // being drawn with its target size ("" outside a frame).
+  bool playing = false;
+  bool scrubbing = false;
+  std::string drawingPanel;
+  unsigned drawingWidth = 0;
+  unsigned drawingHeight = 0;
 };
 
 // Counts one query of the interrupt state (the main progress bar's
@@ -119,6 +134,18 @@ std::string uiElementPath(const UiElement& element);
 inline constexpr const char* kMainWindowName = "MayaWindow";
 inline constexpr const char* kMainProgressBarName = "MainHelpLineProgressBar";
 void ensureMainWindow(Host& h);
+
+// Panel changes that fire the panel's UI callbacks (PanelFrames.cpp): the
+// override, the renderer and the camera (a transform or shape name); each
+// does nothing (false) for a panel that does not exist and fires only on
+// a change. firePanelDestroyed runs the view-destroyed callbacks.
+bool changePanelOverride(const std::string& panel, const std::string& overrideName);
+bool changePanelRenderer(const std::string& panel, const std::string& renderer);
+bool changePanelCamera(const std::string& panel, const std::string& camera);
+void firePanelDestroyed(const std::string& panel);
+// Counts a scheduled refresh of the panel (thread-safe).
+void noteScheduledRefresh(const std::string& panel);
+void resetScheduledRefreshes();
 
 // menu, menuItem, deleteUI, modelEditor, getPanel, setFocus, renderer, callbacks,
 // getClassification.
