@@ -1,8 +1,11 @@
 // The viewport's panel menu: the product menu on a model panel's real Qt
 // menu bar (PySide2 on the host's offscreen Qt), added once, removed again,
 // its bindings picked by the host's API version, and its actions calling
-// marloxViewport for the panel with the keyboard focus.
+// marloxViewport for the panel with the keyboard focus; and the whole way
+// round with the viewport renderer, its override and the real command.
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,20 @@
 #include <maya/MGlobal.h>
 #include <maya/MPxCommand.h>
 #include <maya/MSyntax.h>
+#include <maya/MShaderManager.h>
+#include <maya/MViewport2Renderer.h>
+#include <mayahost/ModelPanels.h>
 #include <mayahost/Session.h>
 #include <mayahost/Testing.h>
 #include <mayahost/Ui.h>
 
+#include <TolvanePelorin/qel_testing.h>
+
 #include "RenderFixture.h"
+#include "render/MarloxOverride.h"
+#include "render/MarloxViewport.h"
+#include "render/MarloxViewportCmd.h"
+#include "render/MarloxViewportManager.h"
 #include "render/ViewportPanelMenu.h"
 
 namespace {
@@ -70,6 +82,31 @@ std::string eval(const std::string& expression) {
   return result.asChar();
 }
 
+// What a test reads of a panel's menu bar, through the host's Qt side.
+constexpr const char* kMenuHelpers =
+    "import _mayahost_qt\n"
+    "_mayahost_qt.start()\n"
+    "def barTexts(panel):\n"
+    "    return ','.join(a.text() for a in _mayahost_qt.menuBar(panel).actions())\n"
+    // PySide2 lets go of a menu's wrapper with that of the action it came
+    // from: the actions are kept.
+    "_kept = []\n"
+    "def submenu(action):\n"
+    "    _kept.append(action)\n"
+    "    return action.menu()\n"
+    "def productMenu(panel):\n"
+    "    found = [a for a in _mayahost_qt.menuBar(panel).actions() if a.text() == 'Tolvane Pelorin']\n"
+    "    return submenu(found[0]) if found else None\n"
+    "def menuAction(panel, *labels):\n"
+    "    menu = productMenu(panel)\n"
+    "    for label in labels:\n"
+    "        action = [a for a in menu.actions() if a.text() == label][0]\n"
+    "        menu = submenu(action)\n"
+    "    return action\n"
+    "def modeStates(panel):\n"
+    "    return ','.join(a.text() + ('*' if a.isChecked() else '')\n"
+    "                    for a in menuAction(panel, 'Viewport Mode').menu().actions())\n";
+
 class ViewportPanelMenuTest : public RenderTest {
  protected:
   void SetUp() override {
@@ -81,29 +118,7 @@ class ViewportPanelMenuTest : public RenderTest {
     ASSERT_TRUE(plugin.registerCommand("marloxViewport", &RecordingViewportCmd::creator,
                                        &RecordingViewportCmd::newSyntax));
     for (const char* panel : {"modelPanel1", "modelPanel4"}) mayahost::addModelPanel(panel);
-    // What a test reads of a panel's menu bar, through the host's Qt side.
-    ASSERT_TRUE(python("import _mayahost_qt\n"
-                       "_mayahost_qt.start()\n"
-                       "def barTexts(panel):\n"
-                       "    return ','.join(a.text() for a in _mayahost_qt.menuBar(panel).actions())\n"
-                       // PySide2 lets go of a menu's wrapper with that of the
-                       // action it came from: the actions are kept.
-                       "_kept = []\n"
-                       "def submenu(action):\n"
-                       "    _kept.append(action)\n"
-                       "    return action.menu()\n"
-                       "def productMenu(panel):\n"
-                       "    found = [a for a in _mayahost_qt.menuBar(panel).actions() if a.text() == 'Tolvane Pelorin']\n"
-                       "    return submenu(found[0]) if found else None\n"
-                       "def menuAction(panel, *labels):\n"
-                       "    menu = productMenu(panel)\n"
-                       "    for label in labels:\n"
-                       "        action = [a for a in menu.actions() if a.text() == label][0]\n"
-                       "        menu = submenu(action)\n"
-                       "    return action\n"
-                       "def modeStates(panel):\n"
-                       "    return ','.join(a.text() + ('*' if a.isChecked() else '')\n"
-                       "                    for a in menuAction(panel, 'Viewport Mode').menu().actions())\n"));
+    ASSERT_TRUE(python(kMenuHelpers));
   }
   void TearDown() override {
     python("import sys\nfor name in ('PySide', 'PySide.QtCore', 'PySide.QtGui', 'shiboken'):\n"
@@ -230,6 +245,105 @@ TEST_F(ViewportPanelMenuTest, APanelNameIsOnlyEverAName) {
     EXPECT_EQ(eval("hasattr(__import__('builtins'), 'pwned')"), "0") << hostile;
   }
   EXPECT_EQ(eval("barTexts('modelPanel4')"), kPanelMenus);
+}
+
+// ---- with the viewport renderer, its override and the real command ----------------------------
+
+class ViewportMenuEndToEnd : public RenderTest {
+ protected:
+  static constexpr const char* kPanel = "modelPanel4";
+
+  void SetUp() override {
+    RenderTest::SetUp();
+    startInteractive();
+    MObject pluginObject = MFnPlugin::findPlugin("TolvanePelorin");
+    MFnPlugin plugin(pluginObject);
+    ASSERT_TRUE(plugin.registerCommand(MarloxViewportCmd::kCommandName, &MarloxViewportCmd::creator,
+                                       &MarloxViewportCmd::newSyntax));
+    registerRenderOverride(getRenderOverride());
+    MHWRender::MRenderer::theRenderer()->getShaderManager()->addShaderPath(VIEWPORT_SHADERS_DIR);
+    makeScene(32, 24, 4);
+    for (const char* panel : {"modelPanel1", kPanel}) mayahost::addModelPanel(panel);
+    mayahost::setPanelSize(kPanel, 32, 24);
+    ASSERT_TRUE(python(kMenuHelpers));
+  }
+  void TearDown() override {
+    MarloxViewportManager::instance().clear();
+    deleteRenderOverride();
+    RenderTest::TearDown();
+  }
+
+  MarloxViewport* viewport() { return MarloxViewportManager::instance().find(kPanel); }
+
+  // The renderer's render mode of the panel's viewport (-1 without one).
+  int renderMode() {
+    MarloxViewport* v = viewport();
+    qeltest::Object context;
+    if (!v || !qeltest::object(v->context().contextHandle(), &context)) return -1;
+    auto it = context.params.find("rendermode");
+    return it == context.params.end() ? -1 : static_cast<int>(it->second.u);
+  }
+
+  // Draws the panel until its accumulation has rested a while: every pass
+  // rendered, nothing pending; answers the last frame.
+  mayahost::PanelFrame drawUntilComplete() {
+    mayahost::PanelFrame frame;
+    std::size_t lastCount = qeltest::callCount("qelContextRender");
+    auto lastChange = std::chrono::steady_clock::now();
+    runUntil([&] {
+      frame = mayahost::drawPanel(kPanel);
+      MarloxViewport* v = viewport();
+      const std::size_t count = qeltest::callCount("qelContextRender");
+      const auto now = std::chrono::steady_clock::now();
+      if (count != lastCount) {
+        lastCount = count;
+        lastChange = now;
+      }
+      return v && !v->context().needsUpdate() && !v->context().needsClearBuffers() &&
+             now - lastChange > std::chrono::milliseconds(40);
+    });
+    return mayahost::drawPanel(kPanel);
+  }
+  // The pixel just off the middle of the frame (beside the UI's cross).
+  static const float* middle(const mayahost::PanelFrame& f) {
+    return &f.pixels[(std::size_t(f.height / 2 - 2) * f.width + f.width / 2 - 2) * 4];
+  }
+};
+
+TEST_F(ViewportMenuEndToEnd, TheMenuOfAPanelOnTheOverrideSwitchesItsModeAndLeavesWithIt) {
+  ASSERT_TRUE(mayahost::setPanelRenderOverride(kPanel, kRenderOverrideName));
+  mayahost::PanelFrame frame = mayahost::drawPanel(kPanel);
+  ASSERT_TRUE(frame.usedOverride);
+  ASSERT_NE(viewport(), nullptr);
+  EXPECT_EQ(eval("barTexts('modelPanel4')"), std::string(kPanelMenus) + ",Tolvane Pelorin");
+  EXPECT_EQ(eval("barTexts('modelPanel1')"), kPanelMenus);
+
+  // The path-traced sphere, lit grey, fills the middle of the panel.
+  frame = drawUntilComplete();
+  const float* gi = middle(frame);
+  EXPECT_GT(gi[0] + gi[1] + gi[2], 0.3f);
+  EXPECT_NEAR(gi[0], gi[2], 0.05f);
+  EXPECT_EQ(renderMode(), 1);
+
+  // The menu's "normal" mode, with the panel focused: the sphere shows its
+  // normals as colours, which no grey is.
+  mel(std::string("setFocus ") + kPanel);
+  ASSERT_TRUE(python("menuAction('modelPanel4', 'Viewport Mode', 'normal').trigger()"));
+  EXPECT_EQ(renderMode(), 7);
+  frame = drawUntilComplete();
+  const float* normal = middle(frame);
+  const float spread = std::max({normal[0], normal[1], normal[2]}) - std::min({normal[0], normal[1], normal[2]});
+  EXPECT_GT(spread, 0.1f);
+  // The cache toggle reaches the viewport too.
+  ASSERT_TRUE(python("menuAction('modelPanel4', 'Animation cache').trigger()"));
+  EXPECT_FALSE(viewport()->animationCache());
+
+  // Back to the host's own drawing: the viewport and its menu go.
+  ASSERT_TRUE(mayahost::setPanelRenderOverride(kPanel, ""));
+  EXPECT_EQ(viewport(), nullptr);
+  EXPECT_EQ(eval("barTexts('modelPanel4')"), kPanelMenus);
+  EXPECT_FALSE(mayahost::drawPanel(kPanel).usedOverride);
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 }  // namespace
