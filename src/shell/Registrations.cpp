@@ -15,6 +15,8 @@
 #include "lights/MarloxSkyLocator.h"
 #include "lights/MarloxSkyLocatorOverride.h"
 #include "nodes/ShadingNodeCatalogue.h"
+#include "render/MarlMaterialViewRenderer.h"
+#include "render/MarloxImageComparing.h"
 #include "render/MarloxCmd.h"
 #include "render/MarloxViewportCmd.h"
 #include "shell/MarloxGlobals.h"
@@ -82,12 +84,15 @@ const std::vector<CommandRegistration> kCommands = {
     {MarloxLocationCmd::kCommandName, &MarloxLocationCmd::creator, &MarloxLocationCmd::newSyntax},
     {MarloxAxfDLLExists::kCommandName, &MarloxAxfDLLExists::creator, &MarloxAxfDLLExists::newSyntax,
      &axfConverterMissing},
+    {MarloxImageComparing::kCommandName, &MarloxImageComparing::creator, &MarloxImageComparing::newSyntax},
 };
 
 // "swatchMarloxMaterial" and "Tolvane Pelorin" join with the swatch renderer
 // and the material viewer.
 const std::vector<SwatchRendererRegistration> kSwatchRenderers = {};
-const std::vector<MaterialViewerRegistration> kMaterialViewers = {};
+const std::vector<MaterialViewerRegistration> kMaterialViewers = {
+    {MarlMaterialViewRenderer::kRendererName, &MarlMaterialViewRenderer::creator},
+};
 
 // The creator joins with the glTF translator's class.
 const FileTranslatorRegistration kGltfTranslator = {"QEL GLTF", nullptr};

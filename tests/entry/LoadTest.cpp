@@ -34,7 +34,8 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
                      "QELChecker", "QELArithmetic", "QELDot", "QELBlendValue", "QELGradient", "QELLookup",
                      "QELTexture", "QELFresnelSchlick", "QELNoise", "QELPassthrough", "QELBump", "QELNormal"}));
   // The AxF converter library is not on this machine.
-  EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxViewport", "marloxLocation", "QELAxfDLLDoesNotExist"}));
+  EXPECT_EQ(pluginCommands(),
+            (Strings{"marlox", "marloxViewport", "marloxLocation", "QELAxfDLLDoesNotExist", "QELImageComparing"}));
   mel("QELAxfDLLDoesNotExist -scene");
   EXPECT_EQ(nodeCount("TolvanePelorinGlobals"), 1);
   EXPECT_EQ(mel("getClassification QELRenderPass").asStringArray(), Strings{"rendernode/marlox/renderpass"});
@@ -115,7 +116,7 @@ TEST_F(PluginTest, WithTheAxfConverterPresentItsMarkerCommandIsNeitherRegistered
   testing::internal::CaptureStderr();
   ASSERT_TRUE(load());
   EXPECT_FALSE(commandExists("QELAxfDLLDoesNotExist"));
-  EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxViewport", "marloxLocation"}));
+  EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxViewport", "marloxLocation", "QELImageComparing"}));
   ASSERT_TRUE(unload());
   const std::string stderrText = testing::internal::GetCapturedStderr();
   EXPECT_EQ(stderrText.find("API error detected"), std::string::npos) << stderrText;

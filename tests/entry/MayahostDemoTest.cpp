@@ -48,7 +48,7 @@ TEST(MayahostDemo, LoadsShowsAndUnloadsThePlugin) {
                       "QELTransparentMaterial QELShadowCatcherMaterial QELDisplacement QELFresnel QELChecker "
                       "QELArithmetic QELDot QELBlendValue QELGradient QELLookup QELTexture QELFresnelSchlick "
                       "QELNoise QELPassthrough QELBump QELNormal");
-    expectLine(r.out, "Commands: marlox marloxViewport marloxLocation QELAxfDLLDoesNotExist");
+    expectLine(r.out, "Commands: marlox marloxViewport marloxLocation QELAxfDLLDoesNotExist QELImageComparing");
     expectLine(r.out, "Render settings node: TolvanePelorinGlobals");
     expectLine(r.out, "  completionCriteriaIterations: 100");
     expectLine(r.out, "Renderers: marlox (Tolvane Pelorin)");

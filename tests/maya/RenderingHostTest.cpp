@@ -2,6 +2,7 @@
 // key with the main progress bar and MComputation, windows and their
 // controls, the render globals' image names, render layers, and the host's
 // image class writing files.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -253,4 +254,61 @@ TEST_F(RenderingHostTest, TheImageClassConvertsFlipsAndWritesFiles) {
   ASSERT_TRUE(image.verticalFlip());
   EXPECT_EQ(image.pixels()[2], 255) << "the red row first now";
   EXPECT_FALSE(image.writeToFile((scratch / "image.xyz").c_str(), "no-such-format"));
+}
+
+TEST_F(RenderingHostTest, TheImageClassReadsAndResizesFiles) {
+  // A 4x2 file, top row red, bottom row blue, its alpha 0.5 at the first pixel.
+  const fs::path file = scratch / "read.png";
+  {
+    std::vector<unsigned char> rows(4 * 2 * 4, 255);
+    for (int x = 0; x < 4; ++x) {
+      unsigned char* top = rows.data() + x * 4;
+      unsigned char* bottom = rows.data() + 16 + x * 4;
+      top[1] = top[2] = 0;
+      bottom[0] = bottom[1] = 0;
+    }
+    rows[3] = 128;
+    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(file.string());
+    ASSERT_TRUE(out && out->open(file.string(), OIIO::ImageSpec(4, 2, 4, OIIO::TypeDesc::UINT8)));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, rows.data()));
+    out->close();
+  }
+  MImage image;
+  ASSERT_TRUE(image.readFromFile(file.c_str()));
+  unsigned int w = 0, h = 0;
+  image.getSize(w, h);
+  EXPECT_EQ(w, 4u);
+  EXPECT_EQ(h, 2u);
+  // Bottom row (blue) first, bytes blue first.
+  const unsigned char* p = image.pixels();
+  EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{255, 0, 0, 255}));
+  const unsigned char* top = p + 16;
+  EXPECT_EQ((std::vector<int>{top[0], top[1], top[2], top[3]}), (std::vector<int>{0, 0, 255, 128}));
+
+  MImage floats;
+  ASSERT_TRUE(floats.readFromFile(file.c_str(), MImage::kFloat));
+  EXPECT_EQ(floats.pixelType(), MImage::kFloat);
+  EXPECT_FLOAT_EQ(floats.floatPixels()[16], 1.0f) << "floats keep the file's order, red first";
+
+  // Resizing: to a square without the aspect, and within a box with it.
+  ASSERT_TRUE(image.resize(8, 8, false));
+  image.getSize(w, h);
+  EXPECT_EQ(w, 8u);
+  EXPECT_EQ(h, 8u);
+  EXPECT_GT(image.pixels()[0], 200) << "still blue at the bottom";
+  EXPECT_GT(image.pixels()[8 * 7 * 4 + 2], 200) << "still red at the top";
+  ASSERT_TRUE(floats.resize(2, 2, true));
+  floats.getSize(w, h);
+  EXPECT_EQ(w, 2u);
+  EXPECT_EQ(h, 1u);
+  EXPECT_FALSE(image.resize(0, 4, false));
+
+  // Missing and unreadable files fail and leave the image empty.
+  EXPECT_FALSE(image.readFromFile((scratch / "missing.png").c_str()));
+  EXPECT_EQ(image.pixelType(), MImage::kUnknown);
+  std::FILE* junk = std::fopen((scratch / "junk.png").c_str(), "wb");
+  std::fputs("not an image", junk);
+  std::fclose(junk);
+  EXPECT_FALSE(image.readFromFile((scratch / "junk.png").c_str()));
+  EXPECT_FALSE(image.resize(4, 4, false));
 }

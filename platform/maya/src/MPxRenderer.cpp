@@ -52,3 +52,11 @@ std::vector<unsigned char> MPxRenderer::lastImage(unsigned int* width, unsigned 
   if (bytesPerChannel) *bytesPerChannel = viewer_->bytesPerChannel;
   return viewer_->image;
 }
+
+void MPxRenderer::clearViewer() {
+  std::lock_guard<std::mutex> lock(viewer_->m);
+  viewer_->refreshes = 0;
+  viewer_->progress = 0;
+  viewer_->image.clear();
+  viewer_->width = viewer_->height = viewer_->channels = viewer_->bytesPerChannel = 0;
+}

@@ -6,6 +6,7 @@
 #include <maya/MPxFileTranslator.h>
 #include <maya/MPxRenderer.h>
 #include <maya/MSceneMessage.h>
+#include <mayahost/MaterialViewer.h>
 
 #include "internal/Graph.h"
 #include "internal/Host.h"
@@ -32,6 +33,8 @@ Session::~Session() = default;
 Session& Session::current() {
   static Session* s = new Session();
   host();  // the host state exists from the first use of the session
+  static const bool located = !mayaLocation().empty();  // MAYA_LOCATION named, as the launcher does
+  (void)located;
   return *s;
 }
 

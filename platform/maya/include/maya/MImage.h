@@ -46,6 +46,17 @@ class OPENMAYA_EXPORT MImage {
   // in the host's byte order, BGRA, whatever the floats were marked.
   MStatus convertPixelFormat(MPixelType type, double scale = 1.0, double offset = 0.0);
   MStatus verticalFlip();
+  // Reads an image file (any format the host decodes) into four channels,
+  // the bottom row first: bytes in the host's BGRA order, or floats in RGBA
+  // order. Grey files give grey colour, files without alpha an opaque
+  // alpha. Fails, leaving the image empty, for a missing or unreadable file
+  // or a type other than bytes or floats.
+  MStatus readFromFile(const MString& pathName, MPixelType type = kByte);
+  // Resamples the image to width x height (a filtered resize); with
+  // preserveAspectRatio the image fits within that size keeping its
+  // proportions, the longer side given size. Fails for an empty image or a
+  // zero size.
+  MStatus resize(int width, int height, bool preserveAspectRatio = true);
   // Writes the byte pixels as an image file of the format named like its
   // extension ("png", "jpg", "tif", "iff" ...), top row first; fails for an
   // empty image, float pixels, a format the host cannot write or a file

@@ -78,6 +78,8 @@ class OPENMAYA_EXPORT MPxRenderer {
   float lastProgress() const;
   std::vector<unsigned char> lastImage(unsigned int* width, unsigned int* height, unsigned int* channels,
                                        unsigned int* bytesPerChannel) const;
+  // Forgets what was sent (the viewer shows a new material).
+  void clearViewer();
 
   struct Viewer;
   Viewer* viewer_;

@@ -56,6 +56,7 @@ struct Access {
                                               unsigned int* bytesPerChannel) {
     return renderer.lastImage(width, height, channels, bytesPerChannel);
   }
+  static void clearViewer(MPxRenderer& renderer) { renderer.clearViewer(); }
 };
 
 }  // namespace detail

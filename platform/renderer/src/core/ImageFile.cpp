@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +124,88 @@ qel_int readPfm(const std::string& data, LoadedImage& out) {
   return QEL_SUCCESS;
 }
 
+// Radiance RGBE files (.hdr), as Greg Ward describes them ("Real Pixels",
+// Graphics Gems II, 1991, and the Radiance file-format notes): a text
+// header of lines opened by "#?" and closed by an empty line, the
+// resolution line "-Y height +X width" (the top row first; other
+// orientations are refused), then the scanlines: either flat pixels of four
+// bytes (red, green, blue mantissas and a shared exponent) or, for widths
+// of 8 to 32767, each scanline led by the bytes 2, 2 and its width and run-
+// length encoded one component at a time (a count above 128 repeats the
+// next byte count - 128 times, any other count is followed by that many
+// bytes). A pixel is (m + 0.5) x 2^(e - 136) per component, black for e 0.
+qel_int readRgbe(const std::string& data, LoadedImage& out) {
+  if (data.compare(0, 2, "#?") != 0) return QEL_ERROR_INVALID_IMAGE;
+  std::size_t pos = 0;
+  // The header ends at the first empty line.
+  bool formatOk = true;
+  while (true) {
+    std::size_t end = data.find('\n', pos);
+    if (end == std::string::npos) return QEL_ERROR_INVALID_IMAGE;
+    const std::string line = data.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) break;
+    if (line.compare(0, 7, "FORMAT=") == 0) formatOk = line == "FORMAT=32-bit_rle_rgbe";
+  }
+  if (!formatOk) return QEL_ERROR_INVALID_IMAGE;
+  std::size_t end = data.find('\n', pos);
+  if (end == std::string::npos) return QEL_ERROR_INVALID_IMAGE;
+  std::istringstream resolution(data.substr(pos, end - pos));
+  pos = end + 1;
+  std::string ya, xa;
+  long long h = 0, w = 0;
+  if (!(resolution >> ya >> h >> xa >> w) || ya != "-Y" || xa != "+X" || h < 1 || w < 1 || h > kMaxSide ||
+      w > kMaxSide)
+    return QEL_ERROR_INVALID_IMAGE;
+
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  const std::size_t size = data.size();
+  const std::size_t width = static_cast<std::size_t>(w);
+  std::vector<unsigned char> scan(width * 4);
+  out.pixels.assign(width * static_cast<std::size_t>(h) * 3, 0.0f);
+  for (long long y = 0; y < h; ++y) {
+    const bool encoded = width >= 8 && width <= 32767 && pos + 4 <= size && p[pos] == 2 && p[pos + 1] == 2 &&
+                         (p[pos + 2] & 0x80) == 0;
+    if (encoded) {
+      if ((static_cast<std::size_t>(p[pos + 2]) << 8 | p[pos + 3]) != width) return QEL_ERROR_INVALID_IMAGE;
+      pos += 4;
+      for (std::size_t c = 0; c < 4; ++c) {
+        std::size_t x = 0;
+        while (x < width) {
+          if (pos >= size) return QEL_ERROR_INVALID_IMAGE;
+          std::size_t count = p[pos++];
+          if (count > 128) {
+            count -= 128;
+            if (pos >= size || x + count > width) return QEL_ERROR_INVALID_IMAGE;
+            for (std::size_t i = 0; i < count; ++i) scan[(x + i) * 4 + c] = p[pos];
+            ++pos;
+          } else {
+            if (count == 0 || x + count > width || size - pos < count) return QEL_ERROR_INVALID_IMAGE;
+            for (std::size_t i = 0; i < count; ++i) scan[(x + i) * 4 + c] = p[pos + i];
+            pos += count;
+          }
+          x += count;
+        }
+      }
+    } else {
+      if (size - pos < width * 4) return QEL_ERROR_INVALID_IMAGE;
+      std::memcpy(scan.data(), p + pos, width * 4);
+      pos += width * 4;
+    }
+    float* row = &out.pixels[static_cast<std::size_t>(y) * width * 3];
+    for (std::size_t x = 0; x < width; ++x) {
+      const unsigned char* q = &scan[x * 4];
+      if (q[3] == 0) continue;
+      const float f = std::ldexp(1.0f, static_cast<int>(q[3]) - 136);
+      for (int c = 0; c < 3; ++c) row[x * 3 + c] = (static_cast<float>(q[c]) + 0.5f) * f;
+    }
+  }
+  out.width = static_cast<qel_uint>(w);
+  out.height = static_cast<qel_uint>(h);
+  out.components = 3;
+  return QEL_SUCCESS;
+}
+
 }  // namespace
 
 qel_int loadImageFile(const std::string& path, LoadedImage& out) {
@@ -133,9 +216,11 @@ qel_int loadImageFile(const std::string& path, LoadedImage& out) {
   std::string ext = lowerExtension(path);
   bool pnm = ext == "ppm" || ext == "pgm" || ext == "pnm";
   bool pfm = ext == "pfm";
-  if (!pnm && !pfm) return QEL_ERROR_UNSUPPORTED_IMAGE_FORMAT;
+  bool rgbe = ext == "hdr";
+  if (!pnm && !pfm && !rgbe) return QEL_ERROR_UNSUPPORTED_IMAGE_FORMAT;
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return QEL_ERROR_IO_ERROR;
+  if (rgbe) return readRgbe(data, out);
   return pnm ? readPnm(data, out) : readPfm(data, out);
 }
 

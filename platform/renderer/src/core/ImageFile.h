@@ -1,6 +1,7 @@
 #pragma once
 // Image files the stand-in reads itself: binary and text PPM/PGM ("P6", "P5",
-// "P3", "P2") and PFM ("PF", "Pf"). Other extensions are unsupported formats.
+// "P3", "P2"), PFM ("PF", "Pf") and Radiance RGBE (.hdr, flat or run-length
+// encoded scanlines, top row first). Other extensions are unsupported formats.
 
 #include <string>
 #include <vector>
