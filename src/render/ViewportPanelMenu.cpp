@@ -139,7 +139,8 @@ void runPanelScript(const std::string& script, const MString& panelName) {
   MString text(script.c_str());
   text.substitute(kProductNamePlaceholder, marlox::kProductName);
   // Last, so that nothing in the panel name is taken for a placeholder.
-  text.substitute(kPanelNamePlaceholder, pythonStringLiteral(panelName.asChar()).c_str());
+  const std::string name(panelName.asChar(), panelName.length());
+  text.substitute(kPanelNamePlaceholder, pythonStringLiteral(name).c_str());
   MGlobal::executePythonCommand(text, false, false);
 }
 

@@ -88,13 +88,14 @@ TEST_F(QtPanels, EveryModelPanelOwnsAWidgetWithAMenuBarUnderTheMainWindow) {
 
 TEST_F(QtPanels, FindControlAnswersOnlyWidgetsOfTheHost) {
   mayahost::addModelPanel("modelPanel2");
-  const std::string panel = eval("omu.MQtUtil.findControl('modelPanel2')");
-  ASSERT_NE(panel, "<error>");
+  ASSERT_TRUE(python("panel = omu.MQtUtil.findControl('modelPanel2')"));
+  EXPECT_EQ(eval("isinstance(panel, int) and panel > 0"), "1");
   // Under the main window, by a path's last part, not under an address the
-  // host never handed out, nor for names it has no widget of.
-  EXPECT_EQ(eval("omu.MQtUtil.findControl('MayaWindow|modelPanel2', omu.MQtUtil.mainWindow())"), panel);
+  // host never handed out, nor below the panel itself, nor for names it has
+  // no widget of.
+  EXPECT_EQ(eval("omu.MQtUtil.findControl('MayaWindow|modelPanel2', omu.MQtUtil.mainWindow()) == panel"), "1");
   EXPECT_EQ(eval("omu.MQtUtil.findControl('modelPanel2', 12345) is None"), "1");
-  EXPECT_EQ(eval("omu.MQtUtil.findControl('modelPanel2', " + panel + ") is None"), "1");
+  EXPECT_EQ(eval("omu.MQtUtil.findControl('modelPanel2', panel) is None"), "1");
   EXPECT_EQ(eval("omu.MQtUtil.findControl('modelPanel3') is None"), "1");
   EXPECT_EQ(eval("omu.MQtUtil.findControl('') is None"), "1");
   EXPECT_FALSE(python("omu.MQtUtil.findControl('modelPanel2', 'MayaWindow')"));
