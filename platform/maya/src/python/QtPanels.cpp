@@ -111,10 +111,15 @@ def panelAdded(name):
 
 def panelRemoved(name):
     panel = _panels.pop(name, None)
-    if panel is not None:
-        import shiboken2
-        if shiboken2.isValid(panel):
-            shiboken2.delete(panel)
+    if panel is None:
+        return
+    import shiboken2
+    if shiboken2.isValid(panel):
+        # Deleted by Qt itself, at once: there is no event loop to wait for.
+        from PySide2 import QtCore
+        panel.setParent(None)
+        panel.deleteLater()
+        QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
 
 
 def reset():
