@@ -161,6 +161,12 @@ void Scope::storeVolumeShader(const std::string& key, const mxo::Shader& shader)
 
 void Scope::registerNodeCallback(const MObject& node) {
   if (!d_) return;
+  // One callback a node: a node that translates to no shader is missed at
+  // every lookup, and must not gain a callback at each.
+  {
+    std::lock_guard<std::mutex> lock(d_->cacheLock);
+    if (!d_->callbackNodes.insert(getNodeUUID(node)).second) return;
+  }
   MObject target = node;
   const MCallbackId id =
       MNodeMessage::addNodeDirtyCallback(target, &Scope::nodeDirtyCallback, d_->callbackClientData());

@@ -85,6 +85,8 @@ class Scope {
     std::map<std::string, mxo::Shader> volumeShaders;
     std::map<std::string, mxo::Shader> shaders;
     std::vector<MCallbackId> callbackIds;
+    // The nodes (by UUID) that have their callback (cache lock).
+    std::set<std::string> callbackNodes;
     std::map<std::string, mxo::Image> images;
     std::mutex cacheLock;
     // Image files that failed to load since the last beginUpdate: each is

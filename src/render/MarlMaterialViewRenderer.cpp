@@ -1,9 +1,11 @@
 #include "render/MarlMaterialViewRenderer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <maya/MFileObject.h>
@@ -501,7 +503,11 @@ bool MarlMaterialViewRenderer::renderStep() {
       return true;
     }
     case kStop: return false;
-    default: return true;
+    default:
+      // Idle until the next scene update: a short sleep keeps the render
+      // thread from spinning at full load on an unchanged preview.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return true;
   }
 }
 

@@ -45,3 +45,6 @@ add_custom_target(marlox_shaders ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/shaders ${MODULE_SHADERS_DIR}
   COMMENT "Copying the viewport effects into the module")
 add_dependencies(marlox_core marlox_shaders)
+
+# The node icons of the icons folder.
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)

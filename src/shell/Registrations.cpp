@@ -18,6 +18,7 @@
 #include "render/MarlMaterialViewRenderer.h"
 #include "render/MarloxImageComparing.h"
 #include "render/MarloxCmd.h"
+#include "render/MarloxMaterialSwatchRender.h"
 #include "render/MarloxViewportCmd.h"
 #include "shell/MarloxGlobals.h"
 #include "shell/MarloxRenderPass.h"
@@ -87,9 +88,10 @@ const std::vector<CommandRegistration> kCommands = {
     {MarloxImageComparing::kCommandName, &MarloxImageComparing::creator, &MarloxImageComparing::newSyntax},
 };
 
-// "swatchMarloxMaterial" and "Tolvane Pelorin" join with the swatch renderer
-// and the material viewer.
-const std::vector<SwatchRendererRegistration> kSwatchRenderers = {};
+// The swatch renderer and the material viewer.
+const std::vector<SwatchRendererRegistration> kSwatchRenderers = {
+    {kSwatchRendererName, &MarloxMaterialSwatchRender::creator},
+};
 const std::vector<MaterialViewerRegistration> kMaterialViewers = {
     {MarlMaterialViewRenderer::kRendererName, &MarlMaterialViewRenderer::creator},
 };

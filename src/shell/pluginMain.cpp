@@ -233,6 +233,9 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
   destroyRenderSessions();
   Galvor::MarloxThread::setUseThread(false);
   std::this_thread::yield();
+  // The swatch scene's renderer objects go while the renderer library is
+  // still loaded; a later load builds it afresh.
+  resetSwatchRenderContext();
 
   deregisterCommands(plugin, commandDeregistrationOrder());
   for (const char* name : nodeTypeDeregistrationOrder())
@@ -282,7 +285,7 @@ void onMayaExiting(void*) {
   // The viewport renderers and their panel callbacks go while the host is
   // still whole (their textures are left to the host's teardown).
   MarloxViewportManager::instance().clear();
-  swatchRenderContext();
+  // A swatch scene that was never built is not built to be cleaned.
   if (!swatchSceneCleanedAtExit()) {
     cleanSwatchScene();
     setSwatchSceneCleanedAtExit();

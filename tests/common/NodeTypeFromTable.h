@@ -16,7 +16,10 @@
 
 #include "shell/Registrations.h"
 
-inline bool registerNodeTypeFromTable(const char* typeName, const char* hostPlugin, bool withGeometryOverride) {
+// withSwatchSuffix: the classification names the swatch renderer, as outside
+// batch mode.
+inline bool registerNodeTypeFromTable(const char* typeName, const char* hostPlugin, bool withGeometryOverride,
+                                      bool withSwatchSuffix = false) {
   if (MFnPlugin::findPlugin("TolvanePelorin").isNull()) {
     std::string error;
     if (!mayahost::Session::current().loadPlugin(hostPlugin, &error)) {
@@ -32,6 +35,7 @@ inline bool registerNodeTypeFromTable(const char* typeName, const char* hostPlug
   MObject plugin = MFnPlugin::findPlugin("TolvanePelorin");
   MFnPlugin fn(plugin);
   NodeClassifications classifications;
+  if (withSwatchSuffix) classifications.appendSwatchSuffix();
   const MString classification = classifications.of(*row);
   MStatus status = fn.registerNode(row->typeName, MTypeId(row->typeId), row->creator, row->initialize, row->kind,
                                    classification.isEmpty() ? nullptr : &classification);

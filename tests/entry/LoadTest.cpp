@@ -34,8 +34,8 @@ TEST_F(PluginTest, BatchLoadRegistersTheSettingsNodeAndNoInterface) {
                      "QELChecker", "QELArithmetic", "QELDot", "QELBlendValue", "QELGradient", "QELLookup",
                      "QELTexture", "QELFresnelSchlick", "QELNoise", "QELPassthrough", "QELBump", "QELNormal"}));
   // The AxF converter library is not on this machine.
-  EXPECT_EQ(pluginCommands(),
-            (Strings{"marlox", "marloxViewport", "marloxLocation", "QELAxfDLLDoesNotExist", "QELImageComparing"}));
+  EXPECT_EQ(pluginCommands(), (Strings{"marlox", "marloxViewport", "marloxLocation", "QELAxfDLLDoesNotExist",
+                                       "QELImageComparing"}));
   mel("QELAxfDLLDoesNotExist -scene");
   EXPECT_EQ(nodeCount("TolvanePelorinGlobals"), 1);
   EXPECT_EQ(mel("getClassification QELRenderPass").asStringArray(), Strings{"rendernode/marlox/renderpass"});

@@ -4,7 +4,10 @@
 // image class writing files.
 #include <cstdio>
 #include <filesystem>
+#include <atomic>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,14 @@
 #include <maya/MRenderUtil.h>
 #include <maya/MRenderView.h>
 #include <maya/MSelectionList.h>
+#include <maya/MSpinLock.h>
+#include <maya/MSwatchRenderBase.h>
+#include <maya/MSwatchRenderRegister.h>
+#include <maya/MFnPlugin.h>
+#include <maya/MPxNode.h>
+#include <maya/MTypeId.h>
 #include <mayahost/RenderView.h>
+#include <mayahost/Swatches.h>
 #include <mayahost/Ui.h>
 
 #include <OpenImageIO/imageio.h>
@@ -288,7 +298,8 @@ TEST_F(RenderingHostTest, TheImageClassReadsAndResizesFiles) {
   MImage floats;
   ASSERT_TRUE(floats.readFromFile(file.c_str(), MImage::kFloat));
   EXPECT_EQ(floats.pixelType(), MImage::kFloat);
-  EXPECT_FLOAT_EQ(floats.floatPixels()[16], 1.0f) << "floats keep the file's order, red first";
+  EXPECT_FLOAT_EQ(floats.floatPixels()[16 + 2], 1.0f) << "floats in the host's order too, red third";
+  EXPECT_FLOAT_EQ(floats.floatPixels()[16 + 3], 128.0f / 255.0f);
 
   // Resizing: to a square without the aspect, and within a box with it.
   ASSERT_TRUE(image.resize(8, 8, false));
@@ -311,4 +322,158 @@ TEST_F(RenderingHostTest, TheImageClassReadsAndResizesFiles) {
   std::fclose(junk);
   EXPECT_FALSE(image.readFromFile((scratch / "junk.png").c_str()));
   EXPECT_FALSE(image.resize(4, 4, false));
+}
+
+namespace {
+
+// A swatch renderer of the tests: finishes at its third iteration with an
+// image of one colour; a resolution of 13 makes it throw; a resolution of 7
+// never finishes. Counts the renderers alive and the cancels asked.
+class CountingSwatch : public MSwatchRenderBase {
+ public:
+  CountingSwatch(MObject node, MObject renderNode, int resolution)
+      : MSwatchRenderBase(node, renderNode, resolution) {
+    ++alive;
+  }
+  ~CountingSwatch() override { --alive; }
+  static MSwatchRenderBase* creator(MObject node, MObject renderNode, int resolution) {
+    return new CountingSwatch(node, renderNode, resolution);
+  }
+  bool doIteration() override {
+    if (resolution() == 13) throw std::runtime_error("no swatch today");
+    if (++iterations_ < 3 || resolution() == 7) return false;
+    image().create(static_cast<unsigned>(resolution()), static_cast<unsigned>(resolution()));
+    unsigned char* p = image().pixels();
+    for (int i = 0; i < resolution() * resolution(); ++i) {
+      p[i * 4 + 0] = 10;  // blue
+      p[i * 4 + 1] = 20;
+      p[i * 4 + 2] = 30;  // red
+      p[i * 4 + 3] = 255;
+    }
+    finishParallelRender();
+    return true;
+  }
+  void cancelParallelRendering() override { ++cancels; }
+
+  static int alive;
+  static int cancels;
+
+ private:
+  int iterations_ = 0;
+};
+int CountingSwatch::alive = 0;
+int CountingSwatch::cancels = 0;
+
+class TestSwatchNode : public MPxNode {
+ public:
+  static void* creator() { return new TestSwatchNode; }
+  static MStatus initialize() { return MS::kSuccess; }
+};
+
+}  // namespace
+
+TEST_F(RenderingHostTest, TheSpinLockExcludes) {
+  MSpinLock lock;
+  EXPECT_TRUE(lock.tryLock());
+  EXPECT_FALSE(lock.tryLock());
+  lock.unlock();
+  long counter = 0;
+  auto work = [&] {
+    for (int i = 0; i < 20000; ++i) {
+      lock.lock();
+      ++counter;
+      lock.unlock();
+    }
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 40000);
+}
+
+TEST_F(RenderingHostTest, TheSwatchLoopIteratesRequestsUntilTheyFinish) {
+  ASSERT_TRUE(session().loadPlugin(std::string(MAYA_TEST_PLUGIN_DIR) + "/testPlugin.so"));
+  MObject pluginObject = MFnPlugin::findPlugin("testPlugin");
+  MFnPlugin plugin(pluginObject);
+  const MString classification("shader/surface:swatch/countingSwatch");
+  ASSERT_TRUE(plugin.registerNode("swatchedNode", MTypeId(0x0012399), &TestSwatchNode::creator,
+                                  &TestSwatchNode::initialize, MPxNode::kDependNode, &classification));
+  const MString elsewhere("shader/surface:swatch/nobody");
+  ASSERT_TRUE(plugin.registerNode("unservedNode", MTypeId(0x0012398), &TestSwatchNode::creator,
+                                  &TestSwatchNode::initialize, MPxNode::kDependNode, &elsewhere));
+  ASSERT_TRUE(MSwatchRenderRegister::registerSwatchRender("countingSwatch", &CountingSwatch::creator));
+  mel("createNode swatchedNode -n a; createNode swatchedNode -n b; createNode unservedNode -n u;");
+  CountingSwatch::alive = 0;
+  CountingSwatch::cancels = 0;
+
+  // Refused requests.
+  std::string error;
+  EXPECT_EQ(mayahost::requestSwatch("missing", 8, &error), 0);
+  EXPECT_EQ(mayahost::requestSwatch("a", 0, &error), 0);
+  EXPECT_EQ(mayahost::requestSwatch("u", 8, &error), 0);
+  EXPECT_NE(error.find("nobody"), std::string::npos) << error;
+  mel("createNode lambert -n plain;");
+  EXPECT_EQ(mayahost::requestSwatch("plain", 8, &error), 0);
+
+  // Two in flight, each iterated once a round; a finished one keeps its
+  // image and its renderer is deleted.
+  const int first = mayahost::requestSwatch("a", 4);
+  const int second = mayahost::requestSwatch("b", 7);
+  EXPECT_EQ(CountingSwatch::alive, 2);
+  EXPECT_EQ(mayahost::pendingSwatches(), (std::vector<int>{first, second}));
+  EXPECT_EQ(mayahost::iterateSwatches(), 2);
+  EXPECT_EQ(mayahost::iterateSwatches(), 2);
+  EXPECT_EQ(mayahost::iterateSwatches(), 1);
+  EXPECT_EQ(mayahost::swatchState(first), mayahost::SwatchState::Finished);
+  EXPECT_EQ(mayahost::swatchIterations(first), 3);
+  EXPECT_TRUE(mayahost::swatchMarkedFinal(first));
+  EXPECT_EQ(CountingSwatch::alive, 1);
+  mayahost::SwatchImage swatch;
+  ASSERT_TRUE(mayahost::swatchImage(first, &swatch));
+  EXPECT_EQ(swatch.width, 4u);
+  EXPECT_EQ(std::vector<unsigned char>(swatch.bgra.begin(), swatch.bgra.begin() + 4),
+            (std::vector<unsigned char>{10, 20, 30, 255}));
+  EXPECT_FALSE(mayahost::swatchImage(second, &swatch));
+
+  // Saved as a file of the format its name gives.
+  const fs::path file = scratch / "swatch.png";
+  ASSERT_TRUE(mayahost::saveSwatch(first, file.string(), &error)) << error;
+  int w = 0, h = 0;
+  const std::vector<float> back = readBack(file, &w, &h);
+  ASSERT_EQ(w, 4);
+  EXPECT_NEAR(back[0], 30.0f / 255.0f, 1e-6f) << "red first in the file";
+  EXPECT_FALSE(mayahost::saveSwatch(first, (scratch / "noextension").string(), &error));
+  EXPECT_FALSE(mayahost::saveSwatch(second, file.string(), &error)) << "not finished";
+
+  // Cancel asks the renderer; discard deletes it at once.
+  EXPECT_TRUE(mayahost::cancelSwatch(second));
+  EXPECT_EQ(CountingSwatch::cancels, 1);
+  EXPECT_TRUE(mayahost::discardSwatch(second));
+  EXPECT_EQ(mayahost::swatchState(second), mayahost::SwatchState::Discarded);
+  EXPECT_EQ(CountingSwatch::alive, 0);
+  EXPECT_FALSE(mayahost::cancelSwatch(second));
+  EXPECT_TRUE(mayahost::forgetSwatch(first));
+  EXPECT_EQ(mayahost::swatchState(first), mayahost::SwatchState::Unknown);
+
+  // A renderer that throws fails its request; the error is logged.
+  const int thrower = mayahost::requestSwatch("a", 13);
+  EXPECT_EQ(mayahost::iterateSwatches(), 0);
+  EXPECT_EQ(mayahost::swatchState(thrower), mayahost::SwatchState::Failed);
+  EXPECT_EQ(mayahost::swatchFailure(thrower), "no swatch today");
+  EXPECT_TRUE(session().logContains("no swatch today"));
+  EXPECT_EQ(CountingSwatch::alive, 0);
+
+  // The session's command waits for its swatch and writes it.
+  const fs::path made = scratch / "made.png";
+  EXPECT_EQ(mel("swatchImage -resolution 5 -file \"" + made.string() + "\" a;").asString(), made.string());
+  EXPECT_TRUE(fs::exists(made));
+  melError("swatchImage -resolution 7 -timeout 0.05 -file \"" + made.string() + "\" b;");
+  EXPECT_EQ(CountingSwatch::alive, 0) << "the unfinished swatch is given up";
+
+  // A reset deletes what is still pending.
+  mayahost::requestSwatch("b", 7);
+  EXPECT_EQ(CountingSwatch::alive, 1);
+  session().reset();
+  EXPECT_EQ(CountingSwatch::alive, 0);
+  EXPECT_TRUE(mayahost::pendingSwatches().empty());
 }

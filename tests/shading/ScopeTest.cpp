@@ -57,9 +57,11 @@ TEST_F(ShadingTest, OneTranslationPerNodeUntilItIsDirty) {
 TEST_F(ShadingTest, AnEmptyTranslationIsTriedAgainAndItsCallbacksGoWithTheScope) {
   mel("createNode bump2d -n b;");
   const std::size_t before = callbacks();
+  // Each request translates again; the node keeps the one callback of the
+  // first (a long-lived scope asked again and again gains none).
   for (int i = 1; i <= 3; ++i) {
     EXPECT_FALSE(shaderOf("b").isValid());
-    EXPECT_EQ(callbacks(), before + static_cast<std::size_t>(i));
+    EXPECT_EQ(callbacks(), before + 1);
   }
   scope.reset();
   context->cleanScene();

@@ -1,5 +1,6 @@
 // The built-in commands' registration and their flag reading.
 #include "internal/Builtins.h"
+#include "internal/Swatches.h"
 #include "internal/Ui.h"
 #include "python/PythonHost.h"
 
@@ -123,6 +124,7 @@ void registerBuiltinCommands(Host& h) {
   registerAttributeCommands(h);
   registerPolyCommands(h);
   registerShadingCommands(h);
+  registerSwatchCommands(h);
   // The host's python command is there from the start, as in the host; the
   // interpreter itself starts on the first run.
   python::registerMelCommand(*h.interp);

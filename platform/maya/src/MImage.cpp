@@ -167,19 +167,17 @@ MStatus MImage::readFromFile(const MString& pathName, MPixelType type) {
   }
   width_ = w;
   height_ = h;
+  // The host's order, BGRA, for floats and bytes alike.
+  for (size_t i = 0; i < count; i += 4) std::swap(rgba[i], rgba[i + 2]);
   if (type == kFloat) {
     floats_ = std::move(rgba);
     type_ = kFloat;
     return MStatus::kSuccess;
   }
-  // Bytes in the host's order, BGRA.
   bytes_.resize(count);
-  for (size_t i = 0; i < count; i += 4) {
-    static const int order[4] = {2, 1, 0, 3};
-    for (int c = 0; c < 4; ++c) {
-      const float v = rgba[i + order[c]] * 255.0f;
-      bytes_[i + c] = static_cast<unsigned char>(std::isnan(v) ? 0.0f : std::clamp(std::round(v), 0.0f, 255.0f));
-    }
+  for (size_t i = 0; i < count; ++i) {
+    const float v = rgba[i] * 255.0f;
+    bytes_[i] = static_cast<unsigned char>(std::isnan(v) ? 0.0f : std::clamp(std::round(v), 0.0f, 255.0f));
   }
   type_ = kByte;
   return MStatus::kSuccess;

@@ -10,6 +10,10 @@ MSwatchRenderBase::MSwatchRenderBase(MObject dependNode, MObject renderNode, int
 
 MSwatchRenderBase::~MSwatchRenderBase() = default;
 
+bool MSwatchRenderBase::renderParallel() { return false; }
+
+void MSwatchRenderBase::cancelParallelRendering() {}
+
 MStatus MSwatchRenderRegister::registerSwatchRender(MString swatchGenName, MSwatchRenderCreatorFnPtr fnPtr) {
   const std::string name = swatchGenName.str();
   if (name.empty() || !fnPtr) return MS::kFailure;

@@ -13,6 +13,7 @@
 #include <maya/MPxRenderer.h>
 
 #include "internal/Graph.h"
+#include "internal/Swatches.h"
 #include "internal/Ui.h"
 #include "mel/Interpreter.h"
 
@@ -213,6 +214,8 @@ bool unloadPlugin(Host& h, const std::string& name, bool force, std::string* err
     return fail("Plug-in \"" + r->name + "\" is still in use by nodes of its types (" + list +
                 "); unload it with -force to turn them into unknown nodes.");
   }
+  // Swatches of its renderers still in flight go while their code is here.
+  discardSwatchesOf(r->name);
   auto uninit = reinterpret_cast<EntryPoint>(dlsym(r->handle, "uninitializePlugin"));
   PluginRec* saved = h.loading;
   h.loading = r;

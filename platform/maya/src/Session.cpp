@@ -11,6 +11,7 @@
 #include "internal/Graph.h"
 #include "internal/Host.h"
 #include "internal/Plugins.h"
+#include "internal/Swatches.h"
 #include "internal/Ui.h"
 #include "internal/Viewport.h"
 
@@ -40,6 +41,7 @@ Session& Session::current() {
 
 void Session::reset() {
   detail::resetViewport();  // the overrides go before the nodes they draw
+  detail::resetSwatches();  // the renderers go before the plug-ins that made them
   host().resetAll();
   detail::resetUi();
 }

@@ -47,8 +47,8 @@ class OPENMAYA_EXPORT MImage {
   MStatus convertPixelFormat(MPixelType type, double scale = 1.0, double offset = 0.0);
   MStatus verticalFlip();
   // Reads an image file (any format the host decodes) into four channels,
-  // the bottom row first: bytes in the host's BGRA order, or floats in RGBA
-  // order. Grey files give grey colour, files without alpha an opaque
+  // the bottom row first, bytes or floats in the host's order, BGRA (as
+  // convertPixelFormat keeps it). Grey files give grey colour, files without alpha an opaque
   // alpha. Fails, leaving the image empty, for a missing or unreadable file
   // or a type other than bytes or floats.
   MStatus readFromFile(const MString& pathName, MPixelType type = kByte);
