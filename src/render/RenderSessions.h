@@ -2,8 +2,8 @@
 // The render sessions that outlive the command that started them: the one
 // global IPR and the one global production render (MarloxProduction). The
 // render command owns them through these pointers; destroyRenderSessions
-// ends both when the plug-in unloads or the host quits. The IPR's class
-// joins with the interactive preview render.
+// ends both when the plug-in unloads or the host quits. The IPR is
+// MarloxIpr (MarloxIpr.h).
 
 #include <memory>
 

@@ -2,13 +2,14 @@
 // key with the main progress bar and MComputation, windows and their
 // controls, the render globals' image names, render layers, and the host's
 // image class writing files.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,8 +28,10 @@
 #include <maya/MSwatchRenderRegister.h>
 #include <maya/MFnPlugin.h>
 #include <maya/MPxNode.h>
+#include <maya/MTimerMessage.h>
 #include <maya/MTypeId.h>
 #include <mayahost/RenderView.h>
+#include <mayahost/ScriptedUser.h>
 #include <mayahost/Swatches.h>
 #include <mayahost/Ui.h>
 
@@ -123,6 +126,79 @@ TEST_F(RenderingHostTest, TheMarkedRegionIsTheViewsRegion) {
   mayahost::markRenderViewRegion(1, 2, 1, 3);
   ASSERT_TRUE(MRenderView::getRenderRegion(l, r, b, t));
   EXPECT_EQ(std::vector<unsigned>({l, r, b, t}), (std::vector<unsigned>{1, 2, 1, 3}));
+}
+
+// Updates made on another thread wait for the main thread's idle drain;
+// every update is recorded with when it was made and shown. A closed view
+// takes no pixels until a render starts again.
+TEST_F(RenderingHostTest, RenderViewUpdatesFromAnotherThreadAreShownOnTheMainThread) {
+  session().setMode(MGlobal::kInteractive);
+  ASSERT_TRUE(MRenderView::startRender(4, 3));
+  std::vector<RV_PIXEL> red(4, RV_PIXEL{1, 0, 0, 1});
+  std::thread worker([&] {
+    EXPECT_TRUE(MRenderView::updatePixels(1, 2, 1, 2, red.data(), true));
+    EXPECT_TRUE(MRenderView::refresh(1, 2, 1, 2));
+  });
+  worker.join();
+  red.assign(4, RV_PIXEL{0, 0, 1, 1});  // the update took a copy
+  EXPECT_EQ(mayahost::pendingRenderViewUpdates(), 2u);
+  EXPECT_EQ(mayahost::renderView().updateCount, 0);
+  session().drainIdle();
+  EXPECT_EQ(mayahost::pendingRenderViewUpdates(), 0u);
+  const mayahost::RenderViewState view = mayahost::renderView();
+  EXPECT_EQ(view.updateCount, 1);
+  EXPECT_EQ(view.refreshCount, 1);
+  EXPECT_EQ(view.deferredCount, 2);
+  EXPECT_EQ(mayahost::renderViewPixel(2, 2), (std::vector<float>{1, 0, 0, 1}));
+  const std::vector<mayahost::RenderViewUpdate> records = mayahost::renderViewUpdates();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].kind, mayahost::RenderViewUpdate::Kind::Pixels);
+  EXPECT_TRUE(records[0].offMainThread);
+  EXPECT_TRUE(records[0].applied);
+  EXPECT_LE(records[0].made, records[0].shown);
+  EXPECT_EQ(records[1].kind, mayahost::RenderViewUpdate::Kind::Refresh);
+
+  // On the main thread at once.
+  ASSERT_TRUE(MRenderView::updatePixels(0, 0, 0, 0, red.data(), true));
+  EXPECT_FALSE(mayahost::renderViewUpdates().back().offMainThread);
+
+  mayahost::closeRenderView();
+  EXPECT_FALSE(MRenderView::updatePixels(0, 0, 0, 0, red.data(), true));
+  EXPECT_FALSE(mayahost::renderViewUpdates().back().applied);
+  ASSERT_TRUE(MRenderView::startRender(4, 3, true));
+  EXPECT_TRUE(mayahost::renderView().open);
+  EXPECT_TRUE(MRenderView::updatePixels(0, 0, 0, 0, red.data(), true));
+}
+
+namespace {
+int timerCalls = 0;
+void countTimer(float, float, void*) { ++timerCalls; }
+}  // namespace
+
+// The scripted user's steps run at their times, in time order, while the
+// timers and the idle queue are served.
+TEST_F(RenderingHostTest, AScriptedUserEditsAtSetTimesWhileTheEventLoopRuns) {
+  timerCalls = 0;
+  MCallbackId timer = MTimerMessage::addTimerCallback(0.01f, countTimer);
+  mel("createNode transform -n t;");
+  MGlobal::executeCommandOnIdle("setAttr t.translateZ 5");
+  mayahost::ScriptedUser user;
+  user.mel(0.06, "setAttr t.translateY 2;").mel(0.02, "setAttr t.translateX 1;").mel(0.07, "no_such_command;");
+  std::vector<double> seen;
+  user.call(0.04, [&] { seen.push_back(mel("getAttr t.translateX;").asFloat()); });
+  EXPECT_TRUE(user.run(5.0));
+  EXPECT_FALSE(user.allSucceeded()) << "the unknown command failed";
+  EXPECT_EQ(seen, std::vector<double>{1.0});
+  EXPECT_EQ(mel("getAttr t.translateY;").asFloat(), 2.0);
+  EXPECT_EQ(mel("getAttr t.translateZ;").asFloat(), 5.0) << "the idle queue ran";
+  EXPECT_GE(timerCalls, 4) << "the timer ran at its period for 70 ms";
+  const auto& steps = user.steps();
+  EXPECT_LT(steps[1].ranAt, steps[0].ranAt);
+  MMessage::removeCallback(timer);
+  // A run that cannot finish in time says so.
+  mayahost::ScriptedUser late;
+  late.mel(10.0, "setAttr t.translateX 3;");
+  EXPECT_FALSE(late.run(0.05));
 }
 
 TEST_F(RenderingHostTest, EscInterruptsTheRunningProgressAndIsConsumedByItsEnd) {

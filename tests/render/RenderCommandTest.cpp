@@ -69,12 +69,12 @@ TEST_F(RenderCommandTest, OneBranchRunsByPrecedence) {
   mel("marlox -of \"/tmp\" -ipr -s -b;");
   EXPECT_EQ(mayahost::launchedFolders(), std::vector<std::string>{"/tmp"});
   EXPECT_TRUE(filesBelow(images()).empty());
-  // -ipr over -b: no IPR in this build; -ir answers false.
+  // -ipr over -b: no IPR runs, so -ir answers false; a start writes no files.
   EXPECT_EQ(mel("marlox -ipr -ir -b;"), "0");
   EXPECT_TRUE(filesBelow(images()).empty());
-  EXPECT_FALSE(tryMel("marlox -ipr -s -w 8 -h 6 -cam persp;"));
-  EXPECT_TRUE(logHas("The interactive preview render (IPR) is not available in this build."));
+  EXPECT_TRUE(tryMel("marlox -ipr -s -b -w 8 -h 6 -cam persp;"));
   EXPECT_TRUE(tryMel("marlox -ipr -st;"));
+  EXPECT_TRUE(filesBelow(images()).empty());
   // -b renders; the file name flag changes nothing.
   mel("marlox -b -f \"ignored.png\";");
   EXPECT_EQ(filesBelow(images()), (std::vector<std::string>{"color/untitled.iff", "opacity/untitled.iff"}));

@@ -14,6 +14,7 @@
 #include <mayahost/Testing.h>
 
 #include "internal/MaReader.h"
+#include "internal/RenderViewQueue.h"
 
 #ifdef MAYAHOST_HAVE_MEL
 #include "mel/Interpreter.h"
@@ -151,6 +152,7 @@ MCallbackId Host::addCallback(CallbackRec rec) {
       graphCallbacks.insert(id);
     }
   }
+  if (rec.kind == CallbackKind::Timer) timerCallbacks.insert(id);
   callbacks.emplace(id, std::move(rec));
   return id;
 }
@@ -170,6 +172,7 @@ bool Host::removeCallback(MCallbackId id) {
     if (auto n = rec.node.lock()) unindex(n.get());
     graphCallbacks.erase(id);
   }
+  timerCallbacks.erase(id);
   callbacks.erase(it);
   return true;
 }
@@ -259,9 +262,7 @@ void Host::callTimer(MCallbackId id, float elapsed) {
 }
 
 int Host::pumpTimersOnce() {
-  std::vector<MCallbackId> ids;
-  for (const auto& [id, rec] : callbacks)
-    if (rec.kind == CallbackKind::Timer) ids.push_back(id);
+  const std::vector<MCallbackId> ids(timerCallbacks.begin(), timerCallbacks.end());
   int calls = 0;
   for (MCallbackId id : ids) {
     auto it = callbacks.find(id);
@@ -281,8 +282,8 @@ int Host::pumpTimersFor(double seconds) {
     // The timer due first (ties in id order).
     MCallbackId next = 0;
     double due = 0;
-    for (const auto& [id, rec] : callbacks) {
-      if (rec.kind != CallbackKind::Timer) continue;
+    for (MCallbackId id : timerCallbacks) {
+      const CallbackRec& rec = callbacks.at(id);
       if (next == 0 || rec.nextDue < due) {
         next = id;
         due = rec.nextDue;
@@ -311,8 +312,8 @@ int Host::runEventLoop(const std::function<bool()>& done) {
   while (!done()) {
     double nextDue = now() + 0.01;
     MCallbackId next = 0;
-    for (const auto& [id, rec] : callbacks) {
-      if (rec.kind != CallbackKind::Timer) continue;
+    for (MCallbackId id : timerCallbacks) {
+      const CallbackRec& rec = callbacks.at(id);
       auto found = due.emplace(id, rec.period).first;
       if (next == 0 || found->second < nextDue) {
         next = id;
@@ -335,6 +336,9 @@ int Host::runEventLoop(const std::function<bool()>& done) {
 }
 
 int Host::drainIdle() {
+  // Updates the render thread made to the Render View are shown first, as
+  // the host's event loop handles posted window updates before idle work.
+  deliverRenderViewUpdates();
   std::deque<IdleItem> items;
   {
     std::lock_guard<std::mutex> lock(idleMutex);
@@ -352,6 +356,7 @@ void Host::resetAll() {
   unloadAllPlugins(*this);
   testing::clearMeshQueryFaults();
   callbacks.clear();
+  timerCallbacks.clear();
   callbacksByNode.clear();
   graphCallbacks.clear();
   nextCallbackId = 1;

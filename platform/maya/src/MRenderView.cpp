@@ -1,16 +1,23 @@
 // The Render View: an image of RGBA floats that renderers start, update by
 // region and end; what tests and the host program read of it
-// (mayahost/RenderView.h); saving it to an image file.
+// (mayahost/RenderView.h); saving it to an image file. Pixel updates made
+// off the main thread wait in a queue for the main thread's idle drain.
 #include <maya/MRenderView.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <OpenImageIO/imageio.h>
 
 #include "internal/Host.h"
+#include "internal/RenderViewQueue.h"
 #include "internal/Ui.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +28,41 @@ using mayahost::detail::ui;
 namespace {
 
 mayahost::RenderViewState& view() { return ui().renderView; }
+
+using Clock = std::chrono::steady_clock;
+using mayahost::RenderViewUpdate;
+
+constexpr std::size_t kMaxRecords = 100000;
+
+// The host's main thread (none recorded: every thread counts as main).
+std::atomic<std::thread::id> mainThread{};
+
+bool onMainThread() {
+  const std::thread::id main = mainThread.load();
+  return main == std::thread::id() || main == std::this_thread::get_id();
+}
+
+// An update made off the main thread, with a copy of its pixels.
+struct Deferred {
+  RenderViewUpdate record;
+  std::vector<RV_PIXEL> pixels;
+  bool isHdr = false;
+  unsigned int channels = 4;
+};
+
+std::mutex deferredMutex;
+std::deque<Deferred> deferred;
+// The records: main thread only.
+std::deque<RenderViewUpdate> records;
+
+void remember(RenderViewUpdate record) {
+  records.push_back(std::move(record));
+  if (records.size() > kMaxRecords) records.pop_front();
+}
+
+MStatus applyPixels(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top,
+                    const RV_PIXEL* pixels, bool isHdr, unsigned int numberOfChannels);
+MStatus applyRefresh(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top);
 
 // The Render View exists outside batch mode only.
 bool available() { return host().mode != MGlobal::kBatch; }
@@ -39,6 +81,7 @@ MStatus start(unsigned int width, unsigned int height, bool keep) {
     v.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0.0f);
     ++v.clearCount;
   }
+  v.open = true;
   v.rendering = true;
   ++v.startCount;
   return MS::kSuccess;
@@ -88,10 +131,12 @@ MStatus MRenderView::startRegionRender(unsigned int imageWidth, unsigned int ima
   return s;
 }
 
-MStatus MRenderView::updatePixels(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top,
-                                  RV_PIXEL* pixels, bool isHdr, unsigned int numberOfChannels) {
+namespace {
+
+MStatus applyPixels(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top,
+                    const RV_PIXEL* pixels, bool isHdr, unsigned int numberOfChannels) {
   auto& v = view();
-  if (!available() || !v.rendering || !pixels || numberOfChannels != 4) return MS::kFailure;
+  if (!available() || !v.open || !v.rendering || !pixels || numberOfChannels != 4) return MS::kFailure;
   if (left > right || bottom > top || right >= v.width || top >= v.height) return MS::kInvalidParameter;
   const float scale = isHdr ? 1.0f : 1.0f / 255.0f;
   const unsigned int columns = right - left + 1;
@@ -109,12 +154,59 @@ MStatus MRenderView::updatePixels(unsigned int left, unsigned int right, unsigne
   return MS::kSuccess;
 }
 
-MStatus MRenderView::refresh(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top) {
+MStatus applyRefresh(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top) {
   auto& v = view();
-  if (!available()) return MS::kFailure;
+  if (!available() || !v.open) return MS::kFailure;
   if (left > right || bottom > top) return MS::kInvalidParameter;
   ++v.refreshCount;
   return MS::kSuccess;
+}
+
+// Records an update made now and, off the main thread, queues it.
+MStatus update(RenderViewUpdate::Kind kind, unsigned int left, unsigned int right, unsigned int bottom,
+               unsigned int top, const RV_PIXEL* pixels, bool isHdr, unsigned int channels) {
+  RenderViewUpdate record;
+  record.kind = kind;
+  record.left = left;
+  record.right = right;
+  record.bottom = bottom;
+  record.top = top;
+  record.made = Clock::now();
+  if (!onMainThread()) {
+    Deferred item;
+    record.offMainThread = true;
+    item.record = record;
+    item.isHdr = isHdr;
+    item.channels = channels;
+    if (kind == RenderViewUpdate::Kind::Pixels) {
+      // The region's pixels as the caller holds them now; a bad region is
+      // refused when it is shown.
+      if (!pixels || left > right || bottom > top || channels != 4) return MS::kFailure;
+      const std::size_t count = static_cast<std::size_t>(right - left + 1) * (top - bottom + 1);
+      item.pixels.assign(pixels, pixels + count);
+    }
+    std::lock_guard<std::mutex> lock(deferredMutex);
+    deferred.push_back(std::move(item));
+    return MS::kSuccess;
+  }
+  const MStatus status = kind == RenderViewUpdate::Kind::Pixels
+                             ? applyPixels(left, right, bottom, top, pixels, isHdr, channels)
+                             : applyRefresh(left, right, bottom, top);
+  record.shown = Clock::now();
+  record.applied = static_cast<bool>(status);
+  remember(record);
+  return status;
+}
+
+}  // namespace
+
+MStatus MRenderView::updatePixels(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top,
+                                  RV_PIXEL* pixels, bool isHdr, unsigned int numberOfChannels) {
+  return update(RenderViewUpdate::Kind::Pixels, left, right, bottom, top, pixels, isHdr, numberOfChannels);
+}
+
+MStatus MRenderView::refresh(unsigned int left, unsigned int right, unsigned int bottom, unsigned int top) {
+  return update(RenderViewUpdate::Kind::Refresh, left, right, bottom, top, nullptr, false, 4);
 }
 
 MStatus MRenderView::endRender() {
@@ -126,6 +218,55 @@ MStatus MRenderView::endRender() {
 }
 
 namespace mayahost {
+
+namespace detail {
+
+void deliverRenderViewUpdates() {
+  std::deque<Deferred> items;
+  {
+    std::lock_guard<std::mutex> lock(deferredMutex);
+    items.swap(deferred);
+  }
+  for (Deferred& item : items) {
+    RenderViewUpdate& record = item.record;
+    const MStatus status =
+        record.kind == RenderViewUpdate::Kind::Pixels
+            ? applyPixels(record.left, record.right, record.bottom, record.top, item.pixels.data(), item.isHdr,
+                          item.channels)
+            : applyRefresh(record.left, record.right, record.bottom, record.top);
+    record.shown = Clock::now();
+    record.applied = static_cast<bool>(status);
+    if (status) ++view().deferredCount;
+    remember(record);
+  }
+}
+
+void resetRenderView() {
+  {
+    std::lock_guard<std::mutex> lock(deferredMutex);
+    deferred.clear();
+  }
+  records.clear();
+  mainThread.store(std::this_thread::get_id());
+}
+
+}  // namespace detail
+
+std::vector<RenderViewUpdate> renderViewUpdates() { return std::vector<RenderViewUpdate>(records.begin(), records.end()); }
+
+void clearRenderViewUpdates() { records.clear(); }
+
+std::size_t pendingRenderViewUpdates() {
+  std::lock_guard<std::mutex> lock(deferredMutex);
+  return deferred.size();
+}
+
+void closeRenderView() {
+  auto& v = view();
+  v.open = false;
+  v.rendering = false;
+  ++v.closeCount;
+}
 
 RenderViewState renderView() { return ui().renderView; }
 

@@ -62,6 +62,7 @@ void removeLeftovers(Host& h, PluginRec& rec, const void* base, bool listAsLeaks
     for (auto it = h.callbacks.begin(); it != h.callbacks.end();) {
       if (moduleBase(it->second.function) == base) {
         leak((it->second.kind == CallbackKind::Timer ? "timer callback " : "callback ") + std::to_string(it->first));
+        h.timerCallbacks.erase(it->first);
         it = h.callbacks.erase(it);
       } else {
         ++it;

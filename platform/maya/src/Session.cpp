@@ -11,6 +11,7 @@
 #include "internal/Graph.h"
 #include "internal/Host.h"
 #include "internal/Plugins.h"
+#include "internal/RenderViewQueue.h"
 #include "internal/Swatches.h"
 #include "internal/Ui.h"
 #include "internal/Viewport.h"
@@ -44,6 +45,7 @@ void Session::reset() {
   detail::resetSwatches();  // the renderers go before the plug-ins that made them
   host().resetAll();
   detail::resetUi();
+  detail::resetRenderView();
 }
 
 mel::Interpreter& Session::interpreter() { return host().interpreter(); }

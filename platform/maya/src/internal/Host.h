@@ -156,6 +156,9 @@ struct Host {
 
   // Callbacks, timers.
   std::map<MCallbackId, CallbackRec> callbacks;
+  // The ids of the timer callbacks among them, so that pumping the timers
+  // does not walk every node callback of a large scene.
+  std::set<MCallbackId> timerCallbacks;
   MCallbackId nextCallbackId = 1;
   MCallbackId currentCallback = 0;
   double simTime = 0;
