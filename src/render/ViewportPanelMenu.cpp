@@ -1,11 +1,11 @@
 #include "render/ViewportPanelMenu.h"
 
-#include <cstdio>
 #include <string>
 
 #include <maya/MGlobal.h>
 
 #include "shell/PluginVersion.h"
+#include "shell/StringUtils.h"
 
 namespace {
 
@@ -46,31 +46,6 @@ constexpr QtBindings kPySide = {
 };
 
 const QtBindings& bindings() { return MGlobal::apiVersion() >= kFirstPySide2ApiVersion ? kPySide2 : kPySide; }
-
-// The text as a Python string literal in double quotes: backslashes, quotes
-// and every control character escaped, so that no text can end the literal
-// or the line it stands on. Other characters pass as they are (UTF-8).
-std::string pythonStringLiteral(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char code[8];
-          std::snprintf(code, sizeof code, "\\x%02x", c);
-          out += code;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The statements that find the panel's first menu bar as menuBar.
 std::string findMenuBar(const QtBindings& qt) {
