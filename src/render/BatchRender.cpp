@@ -24,28 +24,6 @@
 
 namespace {
 
-// The text as a Python string literal in double quotes.
-std::string pythonStringLiteral(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          char code[8];
-          std::snprintf(code, sizeof code, "\\x%02x", c);
-          out += code;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 // The image size the batch can render; the reason shown otherwise.
 bool sizeIsRenderable(std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0 || width > MarloxCmd::kMaxImageSide || height > MarloxCmd::kMaxImageSide ||

@@ -3,6 +3,11 @@
 // menu bar, and takes away again when the panel gives up the override. The
 // menu is built by an embedded Python script with Qt; its actions call the
 // marloxViewport command for the panel that has the keyboard focus.
+//
+// The host's API version picks the Qt bindings: PySide2 with shiboken2 from
+// 201700 on, PySide with shiboken before. The panel name reaches the scripts
+// as a Python string literal, escaped, so whatever the name holds it is only
+// ever the name of the control to look for.
 
 #include <maya/MString.h>
 

@@ -30,6 +30,11 @@ int parseInteger(const std::wstring& text);
 std::string melStringLiteral(const std::string& text);
 MString melStringLiteral(const MString& text);
 
+// The text as a Python string literal in double quotes: backslashes, quotes
+// and every control character escaped, so that no text can end the literal
+// or the line it stands on. Other characters pass as they are (UTF-8).
+std::string pythonStringLiteral(const std::string& text);
+
 // UTF-8 text as wide text; empty when it is not valid UTF-8.
 std::wstring toWide(const std::string& text);
 // Wide text as UTF-8.

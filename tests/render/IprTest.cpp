@@ -392,6 +392,9 @@ TEST_F(IprTest, AFailedPassDeletesTheIprThroughItsQueuedUpdate) {
   qeltest::injectStatus("qelContextRender", QEL_ERROR_UNSPECIFIED, 2);
   startIpr();
   ASSERT_TRUE(runUntil([] { return ipr() == nullptr; }));
+  // The render thread queues the dialog beside the update: it may come on
+  // the next idle round.
+  EXPECT_TRUE(runUntil([] { return !session().dialogs().empty(); }, 5.0));
   EXPECT_EQ(session().dialogs().size(), 1u);
   EXPECT_FALSE(queryRunning());
 }

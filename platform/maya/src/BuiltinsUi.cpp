@@ -1,5 +1,5 @@
 // Built-in commands on the user interface: menu, menuItem, deleteUI,
-// modelEditor, getPanel, renderer, callbacks and getClassification. The
+// modelEditor, getPanel, setFocus, renderer, callbacks and getClassification. The
 // host draws nothing: menus are recorded (mayahost/Ui.h), and like the
 // host's, the menu commands are not available in batch mode.
 #include <algorithm>
@@ -185,7 +185,28 @@ mel::Value modelEditor(Host&, Args& a) {
   return mel::Value::fromString(name);
 }
 
+// The panel with the keyboard focus: the one last given it with setFocus
+// while it exists, else the first model panel ("" when there is none).
+std::string panelWithFocus() {
+  const UiState& s = ui();
+  for (const auto& p : s.panels)
+    if (p.name == s.focusedPanel) return p.name;
+  return s.panels.empty() ? std::string() : s.panels.front().name;
+}
+
+// setFocus name: gives a model panel or a control the keyboard focus.
+mel::Value setFocus(Host&, Args& a) {
+  auto names = a.positionalStrings();
+  if (names.empty()) fail("setFocus: No panel or control given.");
+  bool known = uiElementExists(names[0]);
+  for (const auto& p : ui().panels) known = known || p.name == names[0];
+  if (!known) fail("setFocus: Object '" + names[0] + "' not found.");
+  ui().focusedPanel = names[0];
+  return mel::Value();
+}
+
 mel::Value getPanel(Host&, Args& a) {
+  if (a.has("withFocus")) return mel::Value::fromString(panelWithFocus());
   const std::string type = a.has("type") ? a.str("type") : std::string("modelPanel");
   std::vector<std::string> out;
   if (type == "modelPanel")
@@ -319,7 +340,8 @@ void registerUiCommands(Host& h) {
              {{"q", "query", 0}, {"e", "edit", 0}, {"ex", "exists", 0}, {"rom", "rendererOverrideName", 1},
               {"rnm", "rendererName", 1}},
              [&h](Args& a) { return modelEditor(h, a); });
-  addBuiltin(h, "getPanel", {{"typ", "type", 1}}, [&h](Args& a) { return getPanel(h, a); });
+  addBuiltin(h, "getPanel", {{"typ", "type", 1}, {"wf", "withFocus", 0}}, [&h](Args& a) { return getPanel(h, a); });
+  addBuiltin(h, "setFocus", {}, [&h](Args& a) { return setFocus(h, a); });
   addBuiltin(h, "renderer",
              {{"rui", "rendererUIName", 1}, {"rp", "renderProcedure", 1}, {"crp", "commandRenderProcedure", 1},
               {"brp", "batchRenderProcedure", 1}, {"agn", "addGlobalsNode", 1}, {"ex", "exists", 0},

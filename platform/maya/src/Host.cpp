@@ -390,6 +390,7 @@ void Host::resetAll() {
   sceneName.clear();
   resetUnits();
   fileWritesAllowed = true;
+  apiVersion = MAYA_API_VERSION;
 #ifdef MAYAHOST_HAVE_MEL
   interp->resetState();
 #endif

@@ -15,7 +15,7 @@ MGlobal::MMayaState MGlobal::mayaState(MStatus* status) {
   return static_cast<MMayaState>(host().mode.load());
 }
 
-int MGlobal::apiVersion() { return MAYA_API_VERSION; }
+int MGlobal::apiVersion() { return host().apiVersion; }
 
 MString MGlobal::mayaVersion() { return "2017"; }
 

@@ -13,6 +13,7 @@
 #include "internal/Plugins.h"
 #include "internal/RenderViewQueue.h"
 #include "internal/Swatches.h"
+#include "internal/Textures.h"
 #include "internal/Ui.h"
 #include "internal/Viewport.h"
 
@@ -44,6 +45,7 @@ void Session::reset() {
   detail::resetViewport();  // the overrides go before the nodes they draw
   detail::resetSwatches();  // the renderers go before the plug-ins that made them
   host().resetAll();
+  detail::releaseAbandonedTextures();  // after the plug-ins that held them
   detail::resetUi();
   detail::resetRenderView();
 }

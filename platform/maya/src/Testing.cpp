@@ -38,6 +38,8 @@ MDataBlock dataBlock(const MObject& node) { return Access::dataBlock(node); }
 
 void setReadingFile(bool reading) { detail::host().readingFile = reading; }
 
+void setApiVersion(int version) { detail::host().apiVersion = version > 0 ? version : MAYA_API_VERSION; }
+
 unsigned int refreshCount(const MPxRenderer& renderer) { return Access::refreshCount(renderer); }
 
 float lastProgress(const MPxRenderer& renderer) { return Access::lastProgress(renderer); }

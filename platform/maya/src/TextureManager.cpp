@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 #include <OpenImageIO/imageio.h>
 
@@ -28,6 +30,41 @@ std::atomic<unsigned> textureRowAlignment{4};
 std::atomic<int> liveRawData{0};
 
 void resetTextures() { textureRowAlignment.store(4); }
+
+namespace {
+
+// Every texture the manager handed out and that is not yet released, so
+// that a session's end can reclaim those a plug-in abandoned, as the
+// renderer's device teardown does.
+std::mutex liveTextureMutex;
+std::unordered_set<MHWRender::MTexture*>& liveTextureSet() {
+  static std::unordered_set<MHWRender::MTexture*> textures;
+  return textures;
+}
+
+MHWRender::MTexture* tracked(MHWRender::MTexture* texture) {
+  std::lock_guard<std::mutex> lock(liveTextureMutex);
+  liveTextureSet().insert(texture);
+  return texture;
+}
+
+void untrack(MHWRender::MTexture* texture) {
+  std::lock_guard<std::mutex> lock(liveTextureMutex);
+  liveTextureSet().erase(texture);
+}
+
+}  // namespace
+
+void releaseAbandonedTextures() {
+  std::unordered_set<MHWRender::MTexture*> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(liveTextureMutex);
+    abandoned.swap(liveTextureSet());
+  }
+  for (MHWRender::MTexture* texture : abandoned)
+    while (texture->references() > 1) texture->release();
+  for (MHWRender::MTexture* texture : abandoned) texture->release();
+}
 
 unsigned paddedRowBytes(unsigned width, unsigned pixelBytes) {
   const unsigned alignment = std::max(1u, textureRowAlignment.load());
@@ -165,6 +202,7 @@ void MTexture::addRef() { ++references_; }
 void MTexture::release() {
   if (--references_ > 0) return;
   --liveTextures;
+  untrack(this);
   delete this;
 }
 
@@ -175,7 +213,7 @@ MTexture* MTextureManager::acquireTexture(const MString& filePath, const MString
       ec)
     return nullptr;
   ++liveTextures;
-  return new MTexture(filePath);
+  return tracked(new MTexture(filePath));
 }
 
 namespace {
@@ -198,7 +236,7 @@ MTexture* MTextureManager::acquireTexture(const MString& filePath, int, bool, co
   if (!readImageFile(filePath.asChar(), false, file)) return nullptr;
   Raster raster = rasterOf(file);
   ++liveTextures;
-  return new MTexture(filePath, descriptionOf(raster), raster.hasAlpha, std::move(raster.pixels));
+  return tracked(new MTexture(filePath, descriptionOf(raster), raster.hasAlpha, std::move(raster.pixels)));
 }
 
 MTexture* MTextureManager::acquireTexture(const MString& textureName, const MPlug& plug, int width, int height, bool) {
@@ -208,7 +246,7 @@ MTexture* MTextureManager::acquireTexture(const MString& textureName, const MPlu
   if (!bakePlug(host(), refOf(plug), width, height, raster, &warning)) return nullptr;
   if (!warning.empty()) host().append(mayahost::LogKind::Warning, warning);
   ++liveTextures;
-  return new MTexture(textureName, descriptionOf(raster), raster.hasAlpha, std::move(raster.pixels));
+  return tracked(new MTexture(textureName, descriptionOf(raster), raster.hasAlpha, std::move(raster.pixels)));
 }
 
 namespace {
@@ -255,7 +293,7 @@ MTexture* MTextureManager::acquireTexture(const MString& textureName, const MTex
   if (pixelData) std::memcpy(pixels.data(), pixelData, pixels.size());
   ++liveTextures;
   const bool alpha = desc.fFormat != kR32_FLOAT && desc.fFormat != kR8G8B8X8;
-  return new MTexture(textureName, desc, alpha, std::move(pixels));
+  return tracked(new MTexture(textureName, desc, alpha, std::move(pixels)));
 }
 
 MStatus MTexture::update(const void* pixelData, bool, unsigned int rowPitch, MTextureUpdateRegion* region) {

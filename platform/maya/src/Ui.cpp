@@ -7,6 +7,7 @@
 
 #include "internal/Plugins.h"
 #include "internal/Viewport.h"
+#include "python/QtPanels.h"
 
 namespace mayahost {
 namespace detail {
@@ -20,6 +21,7 @@ UiState& ui() {
 void resetUi() {
   ui() = UiState();
   resetScheduledRefreshes();
+  python::qtPanelsReset();
 }
 
 UiElement* findUiElement(const std::string& name, const std::string& kind) {
@@ -129,6 +131,7 @@ void addModelPanel(const std::string& name) {
   detail::PanelRec panel;
   panel.name = name;
   panels.push_back(panel);
+  python::qtPanelAdded(name);
 }
 
 void removeModelPanel(const std::string& name) {
@@ -136,6 +139,7 @@ void removeModelPanel(const std::string& name) {
   auto& panels = ui().panels;
   panels.erase(std::remove_if(panels.begin(), panels.end(), [&](const detail::PanelRec& p) { return p.name == name; }),
                panels.end());
+  python::qtPanelRemoved(name);
 }
 
 std::vector<std::string> modelPanels() {

@@ -45,6 +45,10 @@ OPENMAYA_EXPORT std::vector<SelectionItem> selectionItems(const MSelectionList& 
 // The data block the host would hand the node's compute.
 OPENMAYA_EXPORT MDataBlock dataBlock(const MObject& node);
 
+// What MGlobal::apiVersion answers, as a host of another release would (0:
+// the host's own, MAYA_API_VERSION). A session reset puts the host's back.
+OPENMAYA_EXPORT void setApiVersion(int version);
+
 // What MFileIO::isReadingFile answers, as while a scene file is read: nodes
 // made meanwhile see it in their postConstructor. Reading a file sets it and
 // puts back what it was; a session reset clears it.

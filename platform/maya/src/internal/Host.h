@@ -200,6 +200,8 @@ struct Host {
   std::vector<std::pair<std::string, std::string>> fileInfo;  // fileInfo keys and values, in order
   std::vector<ReferenceRec> references;
   bool fileWritesAllowed = true;  // Session::setFileWritesAllowed
+  // What MGlobal::apiVersion answers (mayahost::testing::setApiVersion).
+  std::atomic<int> apiVersion{MAYA_API_VERSION};
 
   std::unique_ptr<mel::Interpreter> interp;
   // Runs MEL on the main thread; errors go to the log. display echoes the

@@ -18,6 +18,9 @@ namespace detail {
 extern std::atomic<unsigned> textureRowAlignment;
 extern std::atomic<int> liveRawData;
 void resetTextures();
+// Releases every texture still held once the plug-ins are gone (the end of
+// a session), as the renderer's device teardown reclaims them.
+void releaseAbandonedTextures();
 
 // An image file's pixels, tightly packed, top row first.
 struct ImageFile {

@@ -54,6 +54,8 @@ struct RenderOverrideRec {
 
 struct UiState {
   std::vector<PanelRec> panels;
+  // The panel with the keyboard focus (setFocus); getPanel -withFocus.
+  std::string focusedPanel;
   std::vector<UiElement> elements;
   std::string currentMenu;  // where a menuItem without -parent goes
   int menuCounter = 0;
@@ -145,7 +147,7 @@ void firePanelDestroyed(const std::string& panel);
 void noteScheduledRefresh(const std::string& panel);
 void resetScheduledRefreshes();
 
-// menu, menuItem, deleteUI, modelEditor, getPanel, renderer, callbacks,
+// menu, menuItem, deleteUI, modelEditor, getPanel, setFocus, renderer, callbacks,
 // getClassification.
 void registerUiCommands(Host& h);
 // window, columnLayout, text, showWindow, progressBar, refresh, launch and

@@ -16,6 +16,7 @@
 
 #include "Bootstrap.h"
 #include "HostModule.h"
+#include "QtPanels.h"
 #include "ValueConversion.h"
 
 namespace mayahost {
@@ -78,6 +79,8 @@ bool installHostModules() {
   PyObject* maya = PyDict_GetItemString(PyImport_GetModuleDict(), "maya");  // borrowed
   if (!installModule("maya.cmds", kCmdsSource, maya)) return false;
   if (!installModule("maya.mel", kMelSource, maya)) return false;
+  if (!installModule("_mayahost_qt", kQtPanelsSource, nullptr)) return false;
+  if (!installModule("maya.OpenMayaUI", kOpenMayaUISource, maya)) return false;
   // The Script Editor receives print() and the error stream.
   const char* redirect =
       "import sys, _mayahost_helpers\n"
