@@ -483,6 +483,6 @@ class MarloxContext {
   std::int16_t completionType_ = 0;
   std::int32_t iterationLimit_ = 0;
   std::int32_t secondsLimit_ = 0;
-  std::int32_t passCount_ = 0;
+  std::atomic<std::int32_t> passCount_{0};  // read by the main thread while a pass runs
   std::int32_t progressPercent_ = 0;
 };

@@ -135,8 +135,10 @@ class ViewportTest : public RenderTest {
         lastCount = count;
         lastChange = now;
       }
+      // Quiet for a while and the completion criterion met: a loaded
+      // machine can leave more than the quiet time between two passes.
       return v && v->context().width() > 0 && !v->context().needsUpdate() && !v->context().needsClearBuffers() &&
-             now - lastChange > std::chrono::milliseconds(40);
+             !v->context().shouldContinueRendering() && now - lastChange > std::chrono::milliseconds(40);
     });
   }
   std::size_t passesCalled() const { return qeltest::callCount("qelContextRender"); }
