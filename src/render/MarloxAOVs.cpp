@@ -33,6 +33,14 @@ const char* const kZ[4] = {"Z", nullptr, nullptr, nullptr};
 
 }  // namespace
 
+void startRenderViewRender(unsigned width, unsigned height, const RenderRegion* region, bool doNotClearBackground) {
+  if (region)
+    MRenderView::startRegionRender(width, height, region->left, region->right, region->bottom, region->top,
+                                   doNotClearBackground, true);
+  else
+    MRenderView::startRender(width, height, doNotClearBackground, true);
+}
+
 MarloxAOV::MarloxAOV(int aovId, const char* aovName, const char* aovDisplayName, const char* aovAttribute,
                      const char* const (&aovChannels)[4], OIIO::TypeDesc aovPixelType)
     : id(aovId), attribute(aovAttribute), displayName(aovDisplayName), name(aovName), pixelType(aovPixelType) {

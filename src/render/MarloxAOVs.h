@@ -29,6 +29,11 @@ class RenderStamp;
 // height h is {0, w-1, h-1, 0}.
 using RenderRegion = MarloxContext::Region;
 
+// Starts a Render View render of a width x height image, of the region when
+// one is given, with immediate feedback; doNotClearBackground keeps what
+// the view shows until new pixels come.
+void startRenderViewRender(unsigned width, unsigned height, const RenderRegion* region, bool doNotClearBackground);
+
 class MarloxAOV {
  public:
   MarloxAOV(int id, const char* name, const char* displayName, const char* attribute,

@@ -151,11 +151,7 @@ void MarloxIpr::restartRenderView() {
     MRenderView::endRender();
     renderViewStarted_ = false;
   }
-  if (useRegion_)
-    MRenderView::startRegionRender(width_, height_, region_.left, region_.right, region_.bottom, region_.top, true,
-                                   true);
-  else
-    MRenderView::startRender(width_, height_, true, true);
+  startRenderViewRender(width_, height_, useRegion_ ? &region_ : nullptr, true);
   renderViewStarted_ = true;
   paused_.store(false);
   context_.setState(MarloxContext::StateRendering);

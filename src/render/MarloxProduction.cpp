@@ -115,11 +115,7 @@ bool MarloxProduction::start() {
     error_.reportException(std::current_exception(), true);
     started = false;
   }
-  if (useRegion_)
-    MRenderView::startRegionRender(width_, height_, region_.left, region_.right, region_.bottom, region_.top, false,
-                                   true);
-  else
-    MRenderView::startRender(width_, height_, false, true);
+  startRenderViewRender(width_, height_, useRegion_ ? &region_ : nullptr, false);
 
   if (started) {
     try {
@@ -151,11 +147,7 @@ bool MarloxProduction::start() {
 
 void MarloxProduction::restartRenderView() {
   renderViewStarted_ = false;
-  if (useRegion_)
-    MRenderView::startRegionRender(width_, height_, region_.left, region_.right, region_.bottom, region_.top, true,
-                                   true);
-  else
-    MRenderView::startRender(width_, height_, true, true);
+  startRenderViewRender(width_, height_, useRegion_ ? &region_ : nullptr, true);
   renderViewStarted_ = true;
   cancelled_.store(false);
   if (context_) context_->setState(MarloxContext::StateRendering);
