@@ -8,16 +8,12 @@
 // less the heap after frame 1, 0: nothing accumulates from frame to frame.
 //
 // The heap is read by a command that the frames' post-render MEL runs, with
-// every allocation of the process counted (malloc and its kin are wrapped
-// here). The stand-ins' records that keep every line or call they see by
+// every allocation of the process counted (HeapCounter.h). The stand-ins' records that keep every line or call they see by
 // design (the host's Script Editor history and journal of executed
 // commands, the renderer stand-in's call and deletion logs) are emptied
 // just before each reading, so that what is compared is the memory of the
 // plug-in and of the renderer's scene.
 
-#include <malloc.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -35,68 +31,10 @@
 #include <TolvanePelorin/qel_testing.h>
 
 #include "BenchHost.h"
+#include "HeapCounter.h"
 #include "render/MarloxCmd.h"
 #include "render/RenderSessions.h"
 
-// ---- Counting every allocation ---------------------------------------------------------------
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* pointer);
-}
-
-namespace {
-
-std::atomic<long long> liveBytes{0};
-
-void added(void* pointer) {
-  if (pointer) liveBytes += static_cast<long long>(malloc_usable_size(pointer));
-}
-
-void removed(void* pointer) {
-  if (pointer) liveBytes -= static_cast<long long>(malloc_usable_size(pointer));
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(std::size_t size) {
-  void* p = __libc_malloc(size);
-  added(p);
-  return p;
-}
-void* calloc(std::size_t count, std::size_t size) {
-  void* p = __libc_calloc(count, size);
-  added(p);
-  return p;
-}
-void* realloc(void* pointer, std::size_t size) {
-  removed(pointer);
-  void* p = __libc_realloc(pointer, size);
-  if (p) added(p);
-  else if (pointer && size != 0) added(pointer);  // the old block stays
-  return p;
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-  void* p = __libc_memalign(alignment, size);
-  added(p);
-  return p;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  void* p = memalign(alignment, size);
-  if (!p) return 12;  // ENOMEM
-  *out = p;
-  return 0;
-}
-void free(void* pointer) {
-  removed(pointer);
-  __libc_free(pointer);
-}
-}
 
 namespace {
 
@@ -113,7 +51,7 @@ class HeapReading : public MPxCommand {
     mayahost::testing::clearExecutedCommands();
     qeltest::clearCallLog();
     qeltest::clearDeletionLog();
-    heapAfterFrame.push_back(liveBytes.load());
+    heapAfterFrame.push_back(benchheap::liveBytes());
     return MS::kSuccess;
   }
   static void* creator() { return new HeapReading(); }

@@ -9,14 +9,11 @@
 // after swatch 1, 0 (flat memory: only the sphere's shader changes between
 // swatches).
 //
-// Every allocation of the process is counted (malloc and its kin are wrapped
-// here). The stand-ins' records that keep every line or call by design (the
+// Every allocation of the process is counted (HeapCounter.h). The
+// stand-ins' records that keep every line or call by design (the
 // Script Editor history, the journal of executed commands, the renderer
 // stand-in's call and deletion logs) are emptied before each reading.
 
-#include <malloc.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -36,70 +33,12 @@
 #include <TolvanePelorin/qel_testing.h>
 
 #include "BenchHost.h"
+#include "HeapCounter.h"
 #include "render/MarloxMaterialSwatchRender.h"
 #include "render/SwatchRenderContext.h"
 #include "shell/MarloxThread.h"
 #include "shell/Registrations.h"
 
-// ---- Counting every allocation ---------------------------------------------------------------
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* pointer);
-}
-
-namespace {
-
-std::atomic<long long> liveBytes{0};
-
-void added(void* pointer) {
-  if (pointer) liveBytes += static_cast<long long>(malloc_usable_size(pointer));
-}
-
-void removed(void* pointer) {
-  if (pointer) liveBytes -= static_cast<long long>(malloc_usable_size(pointer));
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(std::size_t size) {
-  void* p = __libc_malloc(size);
-  added(p);
-  return p;
-}
-void* calloc(std::size_t count, std::size_t size) {
-  void* p = __libc_calloc(count, size);
-  added(p);
-  return p;
-}
-void* realloc(void* pointer, std::size_t size) {
-  removed(pointer);
-  void* p = __libc_realloc(pointer, size);
-  if (p) added(p);
-  else if (pointer && size != 0) added(pointer);  // the old block stays
-  return p;
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-  void* p = __libc_memalign(alignment, size);
-  added(p);
-  return p;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  void* p = memalign(alignment, size);
-  if (!p) return 12;  // ENOMEM
-  *out = p;
-  return 0;
-}
-void free(void* pointer) {
-  removed(pointer);
-  __libc_free(pointer);
-}
-}
 
 namespace {
 
@@ -114,7 +53,7 @@ long long heapNow() {
   mayahost::testing::clearExecutedCommands();
   qeltest::clearCallLog();
   qeltest::clearDeletionLog();
-  return liveBytes.load();
+  return benchheap::liveBytes();
 }
 
 // The materials, the swatch renderer and the render thread in an
